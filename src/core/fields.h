@@ -1,0 +1,52 @@
+#pragma once
+
+// The behaviour of the four fields: what happens when the focus leaves one,
+// and which typed characters each accepts. It needs from the window only the
+// operations of FieldWindow, so it runs against a fake window as well as the
+// real one.
+
+#include <string>
+#include <string_view>
+
+namespace konvert {
+
+enum class Field { Dekadni, NeoDekadni, Binarni, Hex };
+
+// What the field rules need from the window. Letting EConvertError leave
+// leaveField() is the sixth operation: the window reports it in its error box.
+class FieldWindow {
+public:
+    virtual std::string text(Field field) const = 0;
+    // Sets the text without raising an exit or a key filter.
+    virtual void setText(Field field, std::string_view text) = 0;
+    // Called while the focus is leaving `field`, this cancels that move.
+    virtual void setFocus(Field field) = 0;
+    virtual void selectAll(Field field) = 0;
+    // Shows a modal information box and returns once it is dismissed.
+    virtual void showMessage(std::string_view message) = 0;
+
+protected:
+    ~FieldWindow() = default;
+};
+
+inline constexpr std::string_view overflowMessage = "Prekoracenje";
+
+// Runs when the focus leaves `field`. Reads its text; on success writes the
+// word into the three other fields and never into `field` itself. A text that
+// does not fit changes nothing and gets the focus back with its text selected
+// (after the "Prekoracenje" box for the signed field only). A decimal text
+// that is not an integer throws EConvertError before anything is written.
+void leaveField(FieldWindow& window, Field field);
+
+// Whether a typed character (a Unicode code point) may enter `field`:
+// Backspace and the field's own digits ("+" and "-" too in the signed field).
+bool acceptsKey(Field field, char32_t key);
+
+// The key filter: replaces a character that `field` does not accept by 0.
+inline void filterKey(Field field, char32_t& key)
+{
+    if (!acceptsKey(field, key))
+        key = 0;
+}
+
+}  // namespace konvert
