@@ -1,0 +1,45 @@
+#include "Unit1.h"
+
+#include "fields.h"
+
+#include <functional>
+
+using konvert::Field;
+
+TForm1* Form1 = nullptr;
+
+// The window as designed: outer bounds, then each control's name, bounds in
+// pixels at 96 pixels per inch, and caption or initial text. The edits and
+// the button take the focus in the order they stand here.
+TForm1::TForm1()
+    : TForm("Form1",           {192, 107, 227, 370}, "DAZUDOV IRIVEDAZOZ"),
+      Label1(this, "Label1",             {24, 16, 140, 20}, "Oznacen dekadni"),
+      edDekadni(this, "edDekadni",       {24, 48, 169, 28}, "0"),
+      Label2(this, "Label2",             {24, 88, 159, 20}, "Neoznacen dekadni"),
+      edNeoDekadni(this, "edNeoDekadni", {24, 120, 169, 28}, "0"),
+      Label3(this, "Label3",             {24, 160, 57, 20}, "Binarni"),
+      edBinarni(this, "edBinarni",       {24, 192, 169, 28}, "0"),
+      Label4(this, "Label4",             {24, 232, 115, 20}, "Heksadekadni"),
+      edHex(this, "edHex",               {24, 256, 169, 28}, "0"),
+      Button1(this, "Button1",           {72, 304, 75, 25}, "Konvert")
+{
+    edDekadni.OnExit = std::bind_front(&TForm1::edDekadniExit, this);
+    edDekadni.OnKeyPress = std::bind_front(&TForm1::edDekadniKeyPress, this);
+    edNeoDekadni.OnExit = std::bind_front(&TForm1::edNeoDekadniExit, this);
+    edNeoDekadni.OnKeyPress = std::bind_front(&TForm1::edNeoDekadniKeyPress, this);
+    edBinarni.OnExit = std::bind_front(&TForm1::edBinarniExit, this);
+    edBinarni.OnKeyPress = std::bind_front(&TForm1::edBinarniKeyPress, this);
+    edHex.OnExit = std::bind_front(&TForm1::edHexExit, this);
+    edHex.OnKeyPress = std::bind_front(&TForm1::edHexKeyPress, this);
+    Form1 = this;
+}
+
+void TForm1::edDekadniExit(TObject*) { konvert::leaveField(Fields, Field::Dekadni); }
+void TForm1::edNeoDekadniExit(TObject*) { konvert::leaveField(Fields, Field::NeoDekadni); }
+void TForm1::edBinarniExit(TObject*) { konvert::leaveField(Fields, Field::Binarni); }
+void TForm1::edHexExit(TObject*) { konvert::leaveField(Fields, Field::Hex); }
+
+void TForm1::edDekadniKeyPress(TObject*, char32_t& Key) { konvert::filterKey(Field::Dekadni, Key); }
+void TForm1::edNeoDekadniKeyPress(TObject*, char32_t& Key) { konvert::filterKey(Field::NeoDekadni, Key); }
+void TForm1::edBinarniKeyPress(TObject*, char32_t& Key) { konvert::filterKey(Field::Binarni, Key); }
+void TForm1::edHexKeyPress(TObject*, char32_t& Key) { konvert::filterKey(Field::Hex, Key); }

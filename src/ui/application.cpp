@@ -1,0 +1,138 @@
+#include "application.h"
+
+#include "controls.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Qt ends the process with an abort and a core dump when it finds no display.
+// While the platform starts, its messages are held back; a fatal one becomes
+// a single line and exit code 1, the others are passed on once it is up.
+std::vector<std::pair<QtMsgType, QString>> heldMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void holdStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        heldMessages.emplace_back(type, message);
+        return;
+    }
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "konvert: cannot open a window: no usable display (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
+                 display ? display : "", wayland ? wayland : "");
+    std::_Exit(1);
+}
+
+int& holdStartupMessages(int& argc)
+{
+    previousHandler = qInstallMessageHandler(holdStartupMessage);
+    return argc;
+}
+
+void releaseStartupMessages()
+{
+    qInstallMessageHandler(previousHandler);
+    for (const auto& [type, message] : std::exchange(heldMessages, {}))
+        qt_message_output(type, QMessageLogContext(), message);
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(holdStartupMessages(argc), argv)
+{
+    releaseStartupMessages();
+    title_ = TitleFor(applicationFilePath());
+    setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+}
+
+QString TApplication::TitleFor(const QString& executablePath)
+{
+    QString name = QFileInfo(executablePath).fileName();
+    name.truncate(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
+    return name.left(1) + name.mid(1).toLower();
+}
+
+TApplication* Application() { return static_cast<TApplication*>(QCoreApplication::instance()); }
+
+int TApplication::Run(TForm& mainForm)
+{
+    mainForm.show();
+    return exec();
+}
+
+bool TApplication::Guard(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& failure) {
+        ShowException(failure);
+    } catch (...) {
+        ShowException(std::runtime_error("Unknown failure"));
+    }
+    return false;
+}
+
+void TApplication::ShowException(const std::exception& failure)
+{
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    QString message = QString::fromUtf8(failure.what());
+    if (!message.isEmpty() && message.back() > u'.')
+        message += u'.';
+    QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok, activeWindow());
+    execBox(box);
+}
+
+// Runs a box modally; once it is closed, the window that was active before
+// is active again, with the focus where it left it.
+void TApplication::execBox(QMessageBox& box)
+{
+    const QPointer<QWidget> active = activeWindow();
+    ++boxesShown_;
+    box.exec();
+    if (active)
+        active->activateWindow();
+}
+
+void ShowMessage(const QString& message)
+{
+    TApplication* application = Application();
+    QMessageBox box(QMessageBox::NoIcon, application->Title(), message, QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    application->execBox(box);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    // A press that Qt would answer by focusing another control of a form runs
+    // the exit of the edit being left first. A refused exit keeps the press
+    // from the control; so does a box, after which the press is stale.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press && event->spontaneous() && receiver->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(receiver);
+        auto* form = dynamic_cast<TForm*>(widget->window());
+        if (form && form->IsControl(widget) && widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus)
+            && widget != form->focusWidget()) {
+            const int boxes = boxesShown_;
+            if (!form->MoveFocus(widget, Qt::MouseFocusReason) || boxesShown_ != boxes)
+                return true;
+        }
+    }
+    return QApplication::notify(receiver, event);
+}

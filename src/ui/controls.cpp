@@ -1,0 +1,202 @@
+#include "controls.h"
+
+#include "application.h"
+
+#include <QFont>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QWindow>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The character a key press types, the way a classic desktop delivers it to
+// a key filter; nothing for keys that only edit or move.
+std::optional<char32_t> typedCharacter(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+        return U'\b';
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return U'\r';
+    case Qt::Key_Escape:
+        return U'\x1b';
+    case Qt::Key_Delete:  // X11 reports text "\x7f" for it, yet it only edits
+        return std::nullopt;
+    default:
+        break;
+    }
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
+        if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
+            return static_cast<char32_t>(event.key() - Qt::Key_A + 1);
+        return std::nullopt;  // Ctrl+Insert, Ctrl+arrows and the like
+    }
+    const QList<uint> text = event.text().toUcs4();
+    if (text.isEmpty())
+        return std::nullopt;
+    return static_cast<char32_t>(text.front());
+}
+
+}  // namespace
+
+TLabel::TLabel(TForm* owner, const char* name, TBounds bounds, const char* caption)
+    : QLabel(QString::fromUtf8(caption), owner)
+{
+    owner->place(this, name, bounds);
+    resize(sizeHint().width(), height());
+}
+
+TEdit::TEdit(TForm* owner, const char* name, TBounds bounds, const char* text)
+    : QLineEdit(QString::fromUtf8(text), owner), owner_(owner)
+{
+    owner->place(this, name, bounds);
+    owner->tabOrder_.push_back(this);
+}
+
+std::string TEdit::Text() const { return text().toStdString(); }
+
+void TEdit::SetText(std::string_view text) { setText(QString::fromUtf8(text.data(), qsizetype(text.size()))); }
+
+void TEdit::SetFocus()
+{
+    if (owner_->exiting_)
+        owner_->exitCancelled_ = true;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TEdit::SelectAll() { selectAll(); }
+
+bool TEdit::accepts(char32_t key)
+{
+    if (!OnKeyPress)
+        return true;
+    return Application()->Guard([&] { OnKeyPress(this, key); }) && key != 0;
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (const std::optional<char32_t> key = typedCharacter(*event); key && !accepts(*key)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = event->commitString();
+    QString kept;
+    for (const char32_t key : commit.toUcs4())
+        if (accepts(key))
+            kept += QString::fromUcs4(&key, 1);
+    if (kept == commit) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
+}
+
+TButton::TButton(TForm* owner, const char* name, TBounds bounds, const char* caption)
+    : QPushButton(QString::fromUtf8(caption), owner)
+{
+    owner->place(this, name, bounds);
+    owner->tabOrder_.push_back(this);
+    setAutoDefault(false);
+    setDefault(false);
+}
+
+TForm::TForm(const char* name, TBounds outer, const char* caption)
+    : outer_(outer), scale_(logicalDpiY() / 96.0)
+{
+    setObjectName(QString::fromUtf8(name));
+    setWindowTitle(QString::fromUtf8(caption));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(qRound(16 * scale_));
+    font.setBold(true);
+    setFont(font);
+    move(qRound(outer.left * scale_), qRound(outer.top * scale_));
+    fitOuterSize();
+}
+
+void TForm::place(QWidget* control, const char* name, TBounds bounds)
+{
+    control->setObjectName(QString::fromUtf8(name));
+    control->setGeometry(qRound(bounds.left * scale_), qRound(bounds.top * scale_), qRound(bounds.width * scale_),
+                         qRound(bounds.height * scale_));
+}
+
+// The outer size includes the frame, which is known only once the window
+// manager has framed the window; until then the whole size is the client's.
+void TForm::fitOuterSize()
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    resize(qRound(outer_.width * scale_) - frame.left() - frame.right(),
+           qRound(outer_.height * scale_) - frame.top() - frame.bottom());
+    framed_ = !frame.isNull();
+}
+
+bool TForm::IsControl(const QWidget* widget) const
+{
+    return std::find(tabOrder_.begin(), tabOrder_.end(), widget) != tabOrder_.end();
+}
+
+bool TForm::MoveFocus(QWidget* control, Qt::FocusReason reason)
+{
+    if (exiting_)
+        return false;  // the running handler decides where the focus goes
+    auto* edit = dynamic_cast<TEdit*>(focusWidget());
+    if (edit && edit != control && edit->OnExit) {
+        const QScopedValueRollback running(exiting_, true);
+        exitCancelled_ = false;
+        Application()->Guard([&] { edit->OnExit(edit); });
+        if (exitCancelled_)
+            return false;
+    }
+    control->setFocus(reason);
+    return true;
+}
+
+bool TForm::focusNextPrevChild(bool next)
+{
+    if (tabOrder_.empty())
+        return false;
+    const std::size_t count = tabOrder_.size();
+    const auto at = static_cast<std::size_t>(std::find(tabOrder_.begin(), tabOrder_.end(), focusWidget()) - tabOrder_.begin());
+    const std::size_t target = at == count ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    MoveFocus(tabOrder_[target], next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool TForm::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        // The first control starts with the focus and, as when entered by
+        // keyboard, its text selected.
+        if (!shown_ && !tabOrder_.empty()) {
+            shown_ = true;
+            tabOrder_.front()->setFocus(Qt::TabFocusReason);
+            if (auto* edit = dynamic_cast<TEdit*>(tabOrder_.front()))
+                edit->selectAll();
+        }
+        [[fallthrough]];
+    case QEvent::Move:
+    case QEvent::WindowActivate:
+        if (!framed_)
+            fitOuterSize();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}

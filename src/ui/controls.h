@@ -1,0 +1,106 @@
+#pragma once
+
+// A thin layer over Qt Widgets with the shape of a classic form library: a form
+// owns labels, edits and a button placed at design-time pixel positions, and
+// edits raise two events, OnExit and OnKeyPress.
+//
+// When OnExit fires: when the focus is about to pass from an edit to another
+// control of the same form, by Tab, Shift+Tab, or a mouse press on another
+// edit or on the button. It runs before that control is entered. If the
+// handler gives the focus to a control (SetFocus), the move is cancelled and
+// the other control is never entered. Deactivating the window, opening a
+// context menu and the program's own boxes do not raise it. A failure that
+// escapes the handler is shown in the error box and the move then completes.
+//
+// When a typed character is filtered: every character that a key press types
+// (printable characters, Backspace, Enter, Escape, and the control codes of
+// Ctrl+letter chords) and every character that an input method commits goes
+// to OnKeyPress before the edit sees it; setting it to 0 discards it. Keys that
+// type no character (Delete, arrows, Home, End, Shift+Insert, Ctrl+Insert)
+// edit as usual. Pasting and dropping are not typing and are not filtered.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using TObject = QObject;
+
+// A rectangle in pixels at 96 pixels per inch; the form scales it to the screen.
+struct TBounds {
+    int left, top, width, height;
+};
+
+class TForm;
+
+// A static caption that sizes itself to its text.
+class TLabel : public QLabel {
+public:
+    TLabel(TForm* owner, const char* name, TBounds bounds, const char* caption);
+};
+
+class TEdit : public QLineEdit {
+public:
+    TEdit(TForm* owner, const char* name, TBounds bounds, const char* text);
+
+    std::function<void(TObject* sender)> OnExit;
+    std::function<void(TObject* sender, char32_t& key)> OnKeyPress;
+
+    std::string Text() const;  // UTF-8
+    void SetText(std::string_view text);  // raises no event
+    void SetFocus();  // from inside OnExit, cancels the move in progress
+    void SelectAll();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    bool accepts(char32_t key);
+
+    TForm* owner_;
+};
+
+// A push button that is neither the default nor the cancel button.
+class TButton : public QPushButton {
+public:
+    TButton(TForm* owner, const char* name, TBounds bounds, const char* caption);
+};
+
+class TForm : public QWidget {
+public:
+    // `outer` is the window's frame, title bar included.
+    TForm(const char* name, TBounds outer, const char* caption);
+
+    // Moves the focus to `control`, running OnExit of the edit being left
+    // first. Returns false when the move was cancelled.
+    bool MoveFocus(QWidget* control, Qt::FocusReason reason);
+
+    // Whether `widget` is one of the controls that take part in the tab order.
+    bool IsControl(const QWidget* widget) const;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* event) override;
+
+private:
+    friend class TLabel;
+    friend class TEdit;
+    friend class TButton;
+
+    void place(QWidget* control, const char* name, TBounds bounds);
+    void fitOuterSize();
+
+    TBounds outer_;
+    double scale_;
+    std::vector<QWidget*> tabOrder_;
+    bool exiting_ = false;       // an OnExit handler is running
+    bool exitCancelled_ = false; // ... and it gave the focus to a control
+    bool framed_ = false;        // the window manager's frame has been allowed for
+    bool shown_ = false;
+};

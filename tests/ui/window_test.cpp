@@ -1,0 +1,326 @@
+// The main window driven as a user drives it: keys, mouse presses, activation
+// and the two boxes, on real widgets.
+
+#include "Unit1.h"
+#include "application.h"
+
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct SeenBox {
+    bool seen = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Watches for the next modal box, records it and closes it with `key`.
+void closeNextBox(SeenBox& seen, Qt::Key key)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, &seen, key] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        seen = {true, box->windowTitle(), box->text(), box->icon()};
+        QTest::keyClick(box, key);
+    });
+    timer->start();
+}
+
+// Counts the focus-in events a widget receives.
+class FocusInCounter : public QObject {
+public:
+    explicit FocusInCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::FocusIn;
+        return false;
+    }
+};
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+    std::map<QString, int> exits;  // exit handlers run, by field
+
+    std::array<TEdit*, 4> edits() const
+    {
+        return {&form->edDekadni, &form->edNeoDekadni, &form->edBinarni, &form->edHex};
+    }
+    QStringList texts() const
+    {
+        QStringList result;
+        for (TEdit* edit : edits())
+            result << edit->text();
+        return result;
+    }
+    void setTexts(const QStringList& values)
+    {
+        for (int i = 0; i < 4; ++i)
+            edits()[std::size_t(i)]->setText(values[i]);
+    }
+    // Moves the focus to `edit` by clicking it, as a user would.
+    void clickInto(TEdit& edit)
+    {
+        QTest::mouseClick(&edit, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), &edit);
+        exits.clear();
+    }
+
+private slots:
+    void init()
+    {
+        form = std::make_unique<TForm1>();
+        for (TEdit* edit : edits())
+            edit->OnExit = [this, edit, handler = edit->OnExit](TObject* sender) {
+                ++exits[edit->objectName()];
+                handler(sender);
+            };
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    void cleanup()
+    {
+        form.reset();
+        exits.clear();
+    }
+
+    void startsWithZerosAndTheFocusInTheSignedField()
+    {
+        QCOMPARE(texts(), QStringList({"0", "0", "0", "0"}));
+        QCOMPARE(QApplication::focusWidget(), &form->edDekadni);
+        QCOMPARE(form->edDekadni.selectedText(), "0");
+    }
+
+    void layoutAsDesigned()
+    {
+        QCOMPARE(form->objectName(), "Form1");
+        QCOMPARE(form->windowTitle(), "DAZUDOV IRIVEDAZOZ");
+        QCOMPARE(form->frameGeometry(), QRect(192, 107, 227, 370));  // no frame offscreen
+        const struct {
+            QWidget* control;
+            const char* name;
+            QRect bounds;
+        } controls[] = {
+            {&form->edDekadni, "edDekadni", {24, 48, 169, 28}},     {&form->edNeoDekadni, "edNeoDekadni", {24, 120, 169, 28}},
+            {&form->edBinarni, "edBinarni", {24, 192, 169, 28}},    {&form->edHex, "edHex", {24, 256, 169, 28}},
+            {&form->Button1, "Button1", {72, 304, 75, 25}},
+        };
+        for (const auto& c : controls) {
+            QCOMPARE(c.control->objectName(), c.name);
+            QCOMPARE(c.control->geometry(), c.bounds);
+        }
+        const QStringList captions = {"Oznacen dekadni", "Neoznacen dekadni", "Binarni", "Heksadekadni"};
+        const TLabel* labels[] = {&form->Label1, &form->Label2, &form->Label3, &form->Label4};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(labels[i]->objectName(), QStringLiteral("Label%1").arg(i + 1));
+            QCOMPARE(labels[i]->text(), captions[i]);
+        }
+        QCOMPARE(form->Button1.text(), "Konvert");
+        QVERIFY(!form->Button1.isDefault() && !form->Button1.autoDefault());
+    }
+
+    void tabCyclesThroughAllControlsRunningEachExitOnce()
+    {
+        setTexts({"-1", "65535", "1111111111111111", "FFFF"});
+        const QWidget* order[] = {&form->edNeoDekadni, &form->edBinarni, &form->edHex, &form->Button1, &form->edDekadni};
+        for (const QWidget* expected : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+        QCOMPARE(exits, (std::map<QString, int>{{"edDekadni", 1}, {"edNeoDekadni", 1}, {"edBinarni", 1}, {"edHex", 1}}));
+        QCOMPARE(form->edDekadni.selectedText(), "-1");
+
+        QTest::keyClick(&form->edDekadni, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), &form->Button1);
+        QCOMPARE(exits["edDekadni"], 2);
+    }
+
+    void pressingKonvertLeavesTheHexField()
+    {
+        clickInto(form->edHex);
+        form->edHex.clear();
+        QTest::keyClicks(&form->edHex, "7fff");
+        QTest::mouseClick(&form->Button1, Qt::LeftButton);
+        QCOMPARE(texts(), QStringList({"32767", "32767", "0111111111111111", "7fff"}));
+        QCOMPARE(QApplication::focusWidget(), &form->Button1);
+        QCOMPARE(exits["edHex"], 1);
+
+        // On the button itself, Enter, Space and a click change nothing.
+        form->edHex.setText("1");
+        QTest::keyClick(&form->Button1, Qt::Key_Return);
+        QTest::keyClick(&form->Button1, Qt::Key_Space);
+        QTest::mouseClick(&form->Button1, Qt::LeftButton);
+        QCOMPARE(texts(), QStringList({"32767", "32767", "0111111111111111", "1"}));
+    }
+
+    void deactivationRunsNoHandler()
+    {
+        form->edDekadni.setText("99999");
+        QWidget other;
+        other.setGeometry(500, 500, 100, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!QApplication::activeModalWidget());
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget(), &form->edDekadni);
+        QVERIFY(exits.empty());
+    }
+
+    void refusedExitCancelsAMousePress()
+    {
+        clickInto(form->edNeoDekadni);
+        form->edNeoDekadni.setText("70000");
+        form->edBinarni.setText("101");
+        form->edBinarni.setCursorPosition(0);
+        const FocusInCounter entered(&form->edBinarni);
+        QTest::mouseClick(&form->edBinarni, Qt::LeftButton, {}, QPoint(150, 14));
+        QCOMPARE(QApplication::focusWidget(), &form->edNeoDekadni);
+        QCOMPARE(form->edNeoDekadni.selectedText(), "70000");
+        QCOMPARE(entered.count, 0);
+        QCOMPARE(form->edBinarni.cursorPosition(), 0);  // the press never reached it
+        QCOMPARE(texts(), QStringList({"0", "70000", "101", "0000"}));
+    }
+
+    void overflowInTheSignedFieldIsAnnouncedBeforeTheFocusReturns()
+    {
+        form->edDekadni.setText("40000");
+        const FocusInCounter entered(&form->edNeoDekadni);
+        SeenBox box;
+        closeNextBox(box, Qt::Key_Escape);
+        QTest::keyClick(&form->edDekadni, Qt::Key_Tab);
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, Application()->Title());
+        QCOMPARE(box.text, "Prekoracenje");
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QTRY_COMPARE(QApplication::focusWidget(), &form->edDekadni);
+        QCOMPARE(form->edDekadni.selectedText(), "40000");
+        QCOMPARE(entered.count, 0);
+        QCOMPARE(texts(), QStringList({"40000", "0", "0", "0"}));
+    }
+
+    void conversionFailureShowsTheErrorBoxAndTheMoveCompletes()
+    {
+        form->edDekadni.clear();
+        SeenBox box;
+        closeNextBox(box, Qt::Key_Return);
+        QTest::keyClick(&form->edDekadni, Qt::Key_Tab);
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, Application()->Title());
+        QCOMPARE(box.text, "'' is not a valid integer value.");
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(texts(), QStringList({"", "0", "0", "0"}));
+        QTRY_COMPARE(QApplication::focusWidget(), &form->edNeoDekadni);
+
+        // The field it moved to counts as entered: leaving it runs its exit.
+        QTest::keyClick(&form->edNeoDekadni, Qt::Key_Tab);
+        QCOMPARE(exits["edNeoDekadni"], 1);
+        QCOMPARE(texts(), QStringList({"0", "0", "0000000000000000", "0000"}));
+    }
+
+    void typedCharactersPassTheFieldsFilter_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("signed") << 0 << "a-5 +x" << "-5+";
+        QTest::newRow("unsigned") << 1 << "-12e3 " << "123";
+        QTest::newRow("binary") << 2 << "2101x" << "101";
+        QTest::newRow("hex") << 3 << "g1aFz" << "1aF";
+    }
+    void typedCharactersPassTheFieldsFilter()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        TEdit& edit = *edits()[std::size_t(field)];
+        clickInto(edit);
+        edit.clear();
+        QTest::keyClicks(&edit, typed);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QTest::keyClick(&edit, Qt::Key_Escape);
+        QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QStringLiteral("\uFF15"), Qt::NoModifier);
+        QCOMPARE(edit.text(), expected);
+        QCOMPARE(QApplication::focusWidget(), &edit);
+    }
+
+    void ctrlChordsAreFilteredButPasteKeysAreNot()
+    {
+        clickInto(form->edBinarni);
+        form->edBinarni.setText("1");
+        QApplication::clipboard()->setText("10");
+        QTest::keyClick(&form->edBinarni, Qt::Key_V, Qt::ControlModifier);  // types code 22
+        QCOMPARE(form->edBinarni.text(), "1");
+        QTest::keyClick(&form->edBinarni, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(form->edBinarni.text(), "110");
+    }
+
+    void editingKeysStillEdit()
+    {
+        clickInto(form->edNeoDekadni);
+        form->edNeoDekadni.setText("123");
+        QTest::keyClick(&form->edNeoDekadni, Qt::Key_Home);
+        QTest::keyClick(&form->edNeoDekadni, Qt::Key_Delete);
+        QCOMPARE(form->edNeoDekadni.text(), "23");
+        QTest::keyClick(&form->edNeoDekadni, Qt::Key_End);
+        QTest::keyClick(&form->edNeoDekadni, Qt::Key_Backspace);
+        QCOMPARE(form->edNeoDekadni.text(), "2");
+    }
+
+    void inputMethodCommitsAreFiltered()
+    {
+        clickInto(form->edBinarni);
+        form->edBinarni.clear();
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("1x\u0661 0"));
+        QApplication::sendEvent(&form->edBinarni, &commit);
+        QCOMPARE(form->edBinarni.text(), "10");
+    }
+
+    void titleIsTheExecutableName_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("capitals") << "/opt/bin/KONVERT.EXE" << "Konvert";
+        QTest::newRow("lower case") << "/usr/bin/konvert" << "konvert";
+        QTest::newRow("first dot") << "/a.b/KonVert.tar.gz" << "Konvert";
+        QTest::newRow("non-ASCII") << "/x/ŠIFRA" << "Šifra";
+    }
+    void titleIsTheExecutableName()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(TApplication::TitleFor(path), title);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_test.moc"
