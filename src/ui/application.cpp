@@ -3,6 +3,7 @@
 #include "controls.h"
 
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QIcon>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -102,6 +103,13 @@ void TApplication::ShowException(const std::exception& failure)
 // is active again, with the focus where it left it.
 void TApplication::execBox(QMessageBox& box)
 {
+    // A fixed frame with a close button, and wide enough to show its caption.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int captionWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 120;
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    }
     const QPointer<QWidget> active = activeWindow();
     ++boxesShown_;
     box.exec();

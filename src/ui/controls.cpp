@@ -3,6 +3,7 @@
 #include "application.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -40,6 +41,17 @@ std::optional<char32_t> typedCharacter(const QKeyEvent& event)
     if (text.isEmpty())
         return std::nullopt;
     return static_cast<char32_t>(text.front());
+}
+
+// MS Sans Serif where it is installed. Elsewhere a font of Arial's widths,
+// which keeps 16 bold binary digits inside their field, and failing that the
+// system's own.
+QString formFontFamily()
+{
+    for (const char* family : {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Arimo", "Nimbus Sans"})
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family)))
+            return QString::fromLatin1(family);
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
 }  // namespace
@@ -119,7 +131,8 @@ TForm::TForm(const char* name, TBounds outer, const char* caption)
     setWindowTitle(QString::fromUtf8(caption));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font;
+    font.setFamily(formFontFamily());
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(qRound(16 * scale_));
     font.setBold(true);
@@ -163,6 +176,10 @@ bool TForm::MoveFocus(QWidget* control, Qt::FocusReason reason)
             return false;
     }
     control->setFocus(reason);
+    // Entered by keyboard, an edit has its text selected, even when a box
+    // has left the window inactive and Qt would not select it on its own.
+    if (auto* entered = dynamic_cast<TEdit*>(control); entered && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        entered->selectAll();
     return true;
 }
 

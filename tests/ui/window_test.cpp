@@ -231,6 +231,7 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(texts(), QStringList({"", "0", "0", "0"}));
         QTRY_COMPARE(QApplication::focusWidget(), &form->edNeoDekadni);
+        QCOMPARE(form->edNeoDekadni.selectedText(), "0");
 
         // The field it moved to counts as entered: leaving it runs its exit.
         QTest::keyClick(&form->edNeoDekadni, Qt::Key_Tab);
