@@ -7,6 +7,7 @@
 // spaces, so a text holding anything else is not a number in any field.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,10 +16,18 @@
 namespace konvert {
 
 // The failure of the integer text conversion. Its message is exactly
-// "'<text>' is not a valid integer value", with the text as it was given.
+// "'<text>' is not a valid integer value", with the text as it was given;
+// message() holds all of it, while what() stops at a NUL the text may hold.
 class EConvertError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EConvertError(const std::string& message)
+        : std::runtime_error(message), message_(std::make_shared<const std::string>(message))
+    {
+    }
+    const std::string& message() const noexcept { return *message_; }
+
+private:
+    std::shared_ptr<const std::string> message_;  // shared, so copying cannot throw
 };
 
 using Value = std::int32_t;

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "controls.h"
+#include "conversions.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -92,7 +93,9 @@ void TApplication::ShowException(const std::exception& failure)
 {
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
-    QString message = QString::fromUtf8(failure.what());
+    const auto* conversion = dynamic_cast<const konvert::EConvertError*>(&failure);
+    const std::string what = conversion ? conversion->message() : failure.what();
+    QString message = QString::fromUtf8(what.data(), qsizetype(what.size()));
     if (!message.isEmpty() && message.back() > u'.')
         message += u'.';
     QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok, activeWindow());

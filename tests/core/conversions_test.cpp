@@ -51,12 +51,13 @@ TEST(StrToInt, RejectsEverythingElse)
 
 TEST(StrToInt, MessageQuotesTheTextUnchanged)
 {
-    for (const char* text : {"", "-", " 1 ", "\u0661\u0662", "\uFF15", "'x'"}) {
+    using namespace std::string_literals;
+    for (const std::string& text : {""s, "-"s, " 1 "s, "\u0661\u0662"s, "\uFF15"s, "'x'"s, "1\0002"s}) {
         try {
             strToInt(text);
             ADD_FAILURE() << '"' << text << "\" was accepted";
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.what(), "'" + std::string(text) + "' is not a valid integer value");
+            EXPECT_EQ(e.message(), "'" + text + "' is not a valid integer value");
         }
     }
 }

@@ -84,7 +84,7 @@ TEST(LeaveField, ConversionFailureLeavesBeforeAnythingHappens)
             leaveField(window, c.field);
             ADD_FAILURE() << describe(c) << " did not fail";
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.what(), "'" + std::string(c.text) + "' is not a valid integer value") << describe(c);
+            EXPECT_EQ(e.message(), "'" + std::string(c.text) + "' is not a valid integer value") << describe(c);
         }
         EXPECT_EQ(window.log, Log{}) << describe(c);
         EXPECT_EQ(window.texts, before) << describe(c);
