@@ -51,6 +51,21 @@ void releaseStartupMessages()
         qt_message_output(type, QMessageLogContext(), message);
 }
 
+// Keeps a message to at most `limit` UTF-16 units by putting "…" in place of
+// its middle, so that a box for a pasted megabyte still fits on the screen.
+QString elideMiddle(const QString& message, qsizetype limit)
+{
+    if (message.size() <= limit)
+        return message;
+    qsizetype head = limit / 2;
+    qsizetype tail = limit - head - 1;
+    if (message.at(head).isLowSurrogate())
+        --head;
+    if (message.at(message.size() - tail).isLowSurrogate())
+        --tail;
+    return message.left(head) + QChar(0x2026) + message.right(tail);
+}
+
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv)
@@ -98,6 +113,7 @@ void TApplication::ShowException(const std::exception& failure)
     QString message = QString::fromUtf8(what.data(), qsizetype(what.size()));
     if (!message.isEmpty() && message.back() > u'.')
         message += u'.';
+    message = elideMiddle(message, 100);
     QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok, activeWindow());
     execBox(box);
 }

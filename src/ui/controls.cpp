@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -66,6 +67,7 @@ TLabel::TLabel(TForm* owner, const char* name, TBounds bounds, const char* capti
 TEdit::TEdit(TForm* owner, const char* name, TBounds bounds, const char* text)
     : QLineEdit(QString::fromUtf8(text), owner), owner_(owner)
 {
+    setMaxLength(std::numeric_limits<int>::max());  // Qt's default would cut a paste at 32767
     owner->place(this, name, bounds);
     owner->tabOrder_.push_back(this);
 }

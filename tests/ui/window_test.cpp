@@ -239,6 +239,20 @@ private slots:
         QCOMPARE(texts(), QStringList({"0", "0", "0000000000000000", "0000"}));
     }
 
+    void errorBoxShortensALongTextInTheMiddle()
+    {
+        clickInto(form->edNeoDekadni);
+        form->edNeoDekadni.setText(QString(300, u'7') + "x");
+        SeenBox box;
+        closeNextBox(box, Qt::Key_Return);
+        QTest::keyClick(&form->edNeoDekadni, Qt::Key_Tab);
+        QVERIFY(box.seen);
+        QVERIFY2(box.text.size() <= 100, qPrintable(box.text));
+        QVERIFY2(box.text.startsWith("'777") && box.text.contains(u'\u2026')
+                     && box.text.endsWith("7x' is not a valid integer value."),
+                 qPrintable(box.text));
+    }
+
     void typedCharactersPassTheFieldsFilter_data()
     {
         QTest::addColumn<int>("field");
