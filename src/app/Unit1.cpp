@@ -23,6 +23,12 @@ TForm1::TForm1()
       edHex(this, "edHex",               {24, 256, 169, 28}, "0"),
       Button1(this, "Button1",           {72, 304, 75, 25}, "Konvert")
 {
+    // What a screen reader says of each field, and what its tooltip shows.
+    edDekadni.Describe(Label1.text(), QStringLiteral("\u221232768 \u2026 32767"));
+    edNeoDekadni.Describe(Label2.text(), QStringLiteral("0 \u2026 65535"));
+    edBinarni.Describe(Label3.text(), QStringLiteral("up to 16 binary digits"));
+    edHex.Describe(Label4.text(), QStringLiteral("up to 4 hexadecimal digits"));
+
     edDekadni.OnExit = std::bind_front(&TForm1::edDekadniExit, this);
     edDekadni.OnKeyPress = std::bind_front(&TForm1::edDekadniKeyPress, this);
     edNeoDekadni.OnExit = std::bind_front(&TForm1::edNeoDekadniExit, this);
@@ -31,6 +37,10 @@ TForm1::TForm1()
     edBinarni.OnKeyPress = std::bind_front(&TForm1::edBinarniKeyPress, this);
     edHex.OnExit = std::bind_front(&TForm1::edHexExit, this);
     edHex.OnKeyPress = std::bind_front(&TForm1::edHexKeyPress, this);
+    // A paste into the binary or hex field keeps only the digits of a common
+    // notation ("0xFF" gives "FF"); the decimal fields read what they get.
+    edBinarni.OnPaste = [](TObject*, std::string& text) { text = konvert::cleanPastedText(Field::Binarni, text); };
+    edHex.OnPaste = [](TObject*, std::string& text) { text = konvert::cleanPastedText(Field::Hex, text); };
     Form1 = this;
 }
 

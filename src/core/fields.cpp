@@ -3,6 +3,8 @@
 #include "conversions.h"
 
 #include <array>
+#include <initializer_list>
+#include <optional>
 
 namespace konvert {
 namespace {
@@ -53,6 +55,64 @@ void leaveField(FieldWindow& window, Field field)
     }
     for (const Rewrite& rewrite : rule.rewrites)
         window.setText(rewrite.field, rewrite.render(*word));
+}
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+bool removePrefix(std::string_view& s, std::initializer_list<std::string_view> prefixes)
+{
+    for (std::string_view prefix : prefixes)
+        if (s.starts_with(prefix)) {
+            s.remove_prefix(prefix.size());
+            return true;
+        }
+    return false;
+}
+
+// The digits of `s` when it is digit groups with single separators between
+// them, or nothing.
+std::optional<std::string> digitGroups(std::string_view s, bool (*isDigit)(char))
+{
+    std::string digits;
+    bool afterSeparator = true;  // no separator may lead
+    for (char c : s) {
+        if (isDigit(c)) {
+            digits += c;
+            afterSeparator = false;
+        } else if ((c == ' ' || c == '_' || c == '\'') && !afterSeparator) {
+            afterSeparator = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits.empty() || afterSeparator)
+        return std::nullopt;
+    return digits;
+}
+
+}  // namespace
+
+std::string cleanPastedText(Field field, std::string_view text)
+{
+    std::string_view s = text;
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
+    std::optional<std::string> digits;
+    if (field == Field::Binarni) {
+        removePrefix(s, {"0b", "0B"});
+        digits = digitGroups(s, [](char c) { return c == '0' || c == '1'; });
+    } else if (field == Field::Hex) {
+        if (!removePrefix(s, {"0x", "0X", "$", "#"}) && (s.ends_with('h') || s.ends_with('H')))
+            s.remove_suffix(1);
+        digits = digitGroups(s, [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        });
+    }
+    return digits ? *digits : std::string(text);
 }
 
 bool acceptsKey(Field field, char32_t key)

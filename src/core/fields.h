@@ -38,6 +38,13 @@ inline constexpr std::string_view overflowMessage = "Prekoracenje";
 // that is not an integer throws EConvertError before anything is written.
 void leaveField(FieldWindow& window, Field field);
 
+// What a paste puts into `field`. For the binary and hex fields, a text that
+// is the field's digits in a common notation gives just the digits: white
+// space around it; " ", "_" or "'" between digit groups; a "0b"/"0B" prefix
+// (binary); a "0x"/"0X"/"$"/"#" prefix or an "h"/"H" suffix (hex). Any other
+// text, and every text for a decimal field, is returned unchanged.
+std::string cleanPastedText(Field field, std::string_view text);
+
 // Whether a typed character (a Unicode code point) may enter `field`:
 // Backspace and the field's own digits ("+" and "-" too in the signed field).
 bool acceptsKey(Field field, char32_t key);

@@ -5,12 +5,17 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QWindow>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -92,13 +97,60 @@ bool TEdit::accepts(char32_t key)
     return Application()->Guard([&] { OnKeyPress(this, key); }) && key != 0;
 }
 
+void TEdit::Describe(const QString& name, const QString& description)
+{
+    setAccessibleName(name);
+    setAccessibleDescription(description);
+    setToolTip(description);
+}
+
 void TEdit::keyPressEvent(QKeyEvent* event)
 {
     if (const std::optional<char32_t> key = typedCharacter(*event); key && !accepts(*key)) {
         event->accept();
         return;
     }
+    if (OnPaste && !isReadOnly() && event->matches(QKeySequence::Paste)) {
+        pasteFrom(QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A middle click pastes the X11 selection.
+    if (OnPaste && !isReadOnly() && event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        pasteFrom(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // Qt names its menu's actions by their (translated) texts only.
+    const QString pasteText = QLineEdit::tr("&Paste");
+    for (QAction* action : menu->actions())
+        if (OnPaste && action->text().startsWith(pasteText)) {
+            action->disconnect(this);
+            connect(action, &QAction::triggered, this, [this] { pasteFrom(QClipboard::Clipboard); });
+        }
+    menu->exec(event->globalPos());
+}
+
+void TEdit::pasteFrom(QClipboard::Mode mode)
+{
+    const QString pasted = QGuiApplication::clipboard()->text(mode);
+    std::string text = pasted.toStdString();
+    if (!Application()->Guard([&] { OnPaste(this, text); }))
+        return;
+    if (!text.empty() || hasSelectedText())
+        insert(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 void TEdit::inputMethodEvent(QInputMethodEvent* event)

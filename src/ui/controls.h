@@ -17,8 +17,11 @@
 // Ctrl+letter chords) and every character that an input method commits goes
 // to OnKeyPress before the edit sees it; setting it to 0 discards it. Keys that
 // type no character (Delete, arrows, Home, End, Shift+Insert, Ctrl+Insert)
-// edit as usual. Pasting and dropping are not typing and are not filtered.
+// edit as usual. Pasting and dropping are not typing and are not filtered;
+// a paste (Shift+Insert, the context menu, a middle click) goes to OnPaste,
+// which may rewrite the text before the edit receives it.
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,6 +53,11 @@ public:
 
     std::function<void(TObject* sender)> OnExit;
     std::function<void(TObject* sender, char32_t& key)> OnKeyPress;
+    std::function<void(TObject* sender, std::string& text)> OnPaste;  // text in UTF-8
+
+    // What assistive technology says of the edit: its name, and what it takes
+    // (also shown as its tooltip).
+    void Describe(const QString& name, const QString& description);
 
     std::string Text() const;  // UTF-8
     void SetText(std::string_view text);  // raises no event
@@ -59,9 +67,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool accepts(char32_t key);
+    void pasteFrom(QClipboard::Mode mode);
 
     TForm* owner_;
 };

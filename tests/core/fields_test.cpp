@@ -91,6 +91,43 @@ TEST(LeaveField, ConversionFailureLeavesBeforeAnythingHappens)
     }
 }
 
+TEST(PasteCleanUp, KeepsOnlyTheDigitsOfACommonNotation)
+{
+    const struct {
+        Field field;
+        const char* pasted;
+        const char* received;
+    } cases[] = {
+        // binary: white space around, separators between groups, 0b prefix
+        {Field::Binarni, "1111 0000 1010 0101", "1111000010100101"},
+        {Field::Binarni, " \t0b1010_0101\n", "10100101"},
+        {Field::Binarni, "0B1'0", "10"},
+        // hex: 0x, $, # prefixes or an h suffix
+        {Field::Hex, "0xFF", "FF"},
+        {Field::Hex, "$7f_ff", "7fff"},
+        {Field::Hex, "#00ff", "00ff"},
+        {Field::Hex, " 1Fh ", "1F"},
+        {Field::Hex, "DEAD BEEF", "DEADBEEF"},
+        // anything else arrives unchanged, to be refused on exit
+        {Field::Binarni, "1 2", "1 2"},
+        {Field::Binarni, "0b", "0b"},
+        {Field::Binarni, "_101", "_101"},
+        {Field::Binarni, "10__01", "10__01"},
+        {Field::Binarni, "0x1", "0x1"},
+        {Field::Hex, "0x", "0x"},
+        {Field::Hex, "$ff h", "$ff h"},
+        {Field::Hex, "0xffh", "0xffh"},
+        {Field::Hex, "g", "g"},
+        {Field::Hex, "\uFF11", "\uFF11"},
+        {Field::Hex, "", ""},
+        // the decimal fields read spaces and hex forms themselves
+        {Field::Dekadni, " $7FFF", " $7FFF"},
+        {Field::NeoDekadni, "1 000", "1 000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cleanPastedText(c.field, c.pasted), c.received) << FakeWindow::name(c.field) << " \"" << c.pasted << '"';
+}
+
 TEST(KeyFilters, AcceptOnlyTheFieldsOwnCharacters)
 {
     const struct {

@@ -4,7 +4,10 @@
 #include "Unit1.h"
 #include "application.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QInputMethodEvent>
 #include <QMessageBox>
 #include <QTest>
@@ -310,6 +313,74 @@ private slots:
         commit.setCommitString(QStringLiteral("1x\u0661 0"));
         QApplication::sendEvent(&form->edBinarni, &commit);
         QCOMPARE(form->edBinarni.text(), "10");
+    }
+
+    void pastesIntoBinaryAndHexKeepTheDigits_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<bool>("byMenu");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("binary, Shift+Insert") << 2 << false << "1111 0000 1010 0101" << "1111000010100101";
+        QTest::newRow("binary, menu") << 2 << true << " 0b1_0 " << "10";
+        QTest::newRow("hex, Shift+Insert") << 3 << false << "0xFF" << "FF";
+        QTest::newRow("hex, menu") << 3 << true << "7fh" << "7f";
+        QTest::newRow("hex, not a notation") << 3 << false << "0x1G" << "0x1G";
+        QTest::newRow("signed, as pasted") << 0 << false << " $7FFF" << " $7FFF";
+        QTest::newRow("unsigned, as pasted") << 1 << true << "1 000" << "1 000";
+    }
+    void pastesIntoBinaryAndHexKeepTheDigits()
+    {
+        QFETCH(int, field);
+        QFETCH(bool, byMenu);
+        QFETCH(QString, pasted);
+        QFETCH(QString, received);
+        TEdit& edit = *edits()[std::size_t(field)];
+        clickInto(edit);
+        edit.selectAll();
+        QApplication::clipboard()->setText(pasted);
+        if (byMenu) {
+            bool triggered = false;
+            QTimer::singleShot(0, [&triggered] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+                    if (action->text().startsWith("&Paste")) {
+                        action->trigger();
+                        triggered = true;
+                    }
+                if (menu)
+                    menu->close();
+            });
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5), edit.mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(&edit, &request);
+            QVERIFY(triggered);
+        } else {
+            QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier);
+        }
+        QCOMPARE(edit.text(), received);
+    }
+
+    void screenReadersKnowEachField()
+    {
+        const struct {
+            TEdit* edit;
+            const char* name;
+            QString description;
+        } fields[] = {
+            {&form->edDekadni, "Oznacen dekadni", QStringLiteral("\u221232768 \u2026 32767")},
+            {&form->edNeoDekadni, "Neoznacen dekadni", QStringLiteral("0 \u2026 65535")},
+            {&form->edBinarni, "Binarni", "up to 16 binary digits"},
+            {&form->edHex, "Heksadekadni", "up to 4 hexadecimal digits"},
+        };
+        for (const auto& f : fields) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(f.edit);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->text(QAccessible::Name), f.name);
+            QCOMPARE(accessible->text(QAccessible::Description), f.description);
+            QCOMPARE(f.edit->toolTip(), f.description);
+        }
+        for (const TLabel* label : {&form->Label1, &form->Label2, &form->Label3, &form->Label4})
+            QVERIFY(!label->buddy());
     }
 
     void titleIsTheExecutableName_data()
