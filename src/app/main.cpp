@@ -4,6 +4,7 @@
 int main(int argc, char* argv[])
 {
     TApplication application(argc, argv);
+    TApplication::setDesktopFileName(QStringLiteral("org.konvert.Konvert"));  // pairs the window with its icon
     TForm1 form;
     return application.Run(form);
 }
