@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QResource>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -66,6 +69,21 @@ QString elideMiddle(const QString& message, qsizetype limit)
     return message.left(head) + QChar(0x2026) + message.right(tail);
 }
 
+// The icon resource "MAINICON": 64 by 64 premultiplied ARGB pixels, taken
+// as they are rather than decoded from an image format, which would cost
+// more than the rest of the window.
+QPixmap mainIcon()
+{
+    constexpr int side = 64;
+    const QResource resource(QStringLiteral(":/MAINICON"));
+    const QByteArray pixels = resource.uncompressedData();
+    if (pixels.size() != side * side * 4)
+        return {};
+    const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), side, side, side * 4,
+                       QImage::Format_ARGB32_Premultiplied);
+    return QPixmap::fromImage(image);
+}
+
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv)
@@ -73,7 +91,7 @@ TApplication::TApplication(int& argc, char** argv)
 {
     releaseStartupMessages();
     title_ = TitleFor(applicationFilePath());
-    setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    setWindowIcon(mainIcon());
 }
 
 QString TApplication::TitleFor(const QString& executablePath)

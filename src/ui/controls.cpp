@@ -51,12 +51,18 @@ std::optional<char32_t> typedCharacter(const QKeyEvent& event)
 
 // MS Sans Serif where it is installed. Elsewhere a font of Arial's widths,
 // which keeps 16 bold binary digits inside their field, and failing that the
-// system's own.
+// system's own. One pass over the installed families: asking fontconfig about
+// each name in turn would cost more than the rest of the start.
 QString formFontFamily()
 {
-    for (const char* family : {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Arimo", "Nimbus Sans"})
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family)))
-            return QString::fromLatin1(family);
+    const QStringList installed = QFontDatabase::families();
+    for (const QLatin1String wanted : {QLatin1String("MS Sans Serif"), QLatin1String("Microsoft Sans Serif"),
+                                       QLatin1String("Arial"), QLatin1String("Liberation Sans"), QLatin1String("Arimo"),
+                                       QLatin1String("Nimbus Sans")})
+        for (const QString& family : installed)  // "Family" or "Family [Foundry]"
+            if (family.startsWith(wanted, Qt::CaseInsensitive)
+                && (family.size() == wanted.size() || family.mid(wanted.size()).startsWith(QLatin1String(" ["))))
+                return family;
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 

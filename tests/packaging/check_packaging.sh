@@ -22,7 +22,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >/dev/null
 deb=$(ls "$work"/deb/konvert_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6svg6 libstdc++6; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6; do
     echo "$depends" | grep -q "$package" || { echo "the package does not depend on $package"; exit 1; }
 done
 dpkg-deb -c "$deb" | grep -q "\./usr/bin/konvert$" || { echo "no /usr/bin/konvert in the package"; exit 1; }
