@@ -5,6 +5,7 @@
 // seed; KONVERT_STRESS_SEED=<seed> replays it.
 
 #include "Unit1.h"
+#include "form_fields.h"
 #include "application.h"
 #include "conversions.h"
 
@@ -104,17 +105,8 @@ class StressTest : public QObject {
         Outcome outcome = Outcome::Rewritten;
     } lastExit;
 
-    std::array<TEdit*, 4> edits() const
-    {
-        return {&form->edDekadni, &form->edNeoDekadni, &form->edBinarni, &form->edHex};
-    }
-    QStringList texts() const
-    {
-        QStringList result;
-        for (TEdit* edit : edits())
-            result << edit->text();
-        return result;
-    }
+    std::array<TEdit*, 4> edits() const { return fieldsOf(*form); }
+    QStringList texts() const { return textsOf(*form); }
     void expect(bool condition, const QString& what)
     {
         if (!condition && failure.isEmpty())

@@ -2,6 +2,7 @@
 // and the two boxes, on real widgets.
 
 #include "Unit1.h"
+#include "form_fields.h"
 #include "application.h"
 
 #include <QAccessible>
@@ -64,17 +65,8 @@ class WindowTest : public QObject {
     std::unique_ptr<TForm1> form;
     std::map<QString, int> exits;  // exit handlers run, by field
 
-    std::array<TEdit*, 4> edits() const
-    {
-        return {&form->edDekadni, &form->edNeoDekadni, &form->edBinarni, &form->edHex};
-    }
-    QStringList texts() const
-    {
-        QStringList result;
-        for (TEdit* edit : edits())
-            result << edit->text();
-        return result;
-    }
+    std::array<TEdit*, 4> edits() const { return fieldsOf(*form); }
+    QStringList texts() const { return textsOf(*form); }
     void setTexts(const QStringList& values)
     {
         for (int i = 0; i < 4; ++i)
