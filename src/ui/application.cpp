@@ -7,12 +7,11 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QImage>
-#include <QPixmap>
-#include <QResource>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPointer>
-#include <QPushButton>
+#include <QResource>
 
 #include <cstdio>
 #include <cstdlib>

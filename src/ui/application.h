@@ -31,8 +31,9 @@ public:
     // Returns false when that happened.
     bool Guard(const std::function<void()>& handler);
 
-    // The error box: the failure's message, with a "." appended unless it
-    // already ends in punctuation, the error icon and one OK; modal.
+    // The error box: the failure's message, with a "." appended when its last
+    // character comes after "." in the code table (a message ending in "." or
+    // "!" keeps its end), the error icon and one OK; modal.
     void ShowException(const std::exception& failure);
 
     // How many boxes have been shown so far: a box in the middle of a mouse

@@ -2,11 +2,11 @@
 
 #include "application.h"
 
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QFontDatabase>
-#include <QInputMethodEvent>
-#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -16,37 +16,34 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <optional>
+#include <string>
 
 namespace {
 
-// The character a key press types, the way a classic desktop delivers it to
-// a key filter; nothing for keys that only edit or move.
-std::optional<char32_t> typedCharacter(const QKeyEvent& event)
+// The characters a key press types, the way a classic desktop delivers them
+// to a key filter; none for keys that only edit or move.
+std::u32string typedCharacters(const QKeyEvent& event)
 {
     switch (event.key()) {
     case Qt::Key_Backspace:
-        return U'\b';
+        return U"\b";
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return U'\r';
+        return U"\r";
     case Qt::Key_Escape:
-        return U'\x1b';
+        return U"\x1b";
     case Qt::Key_Delete:  // X11 reports text "\x7f" for it, yet it only edits
-        return std::nullopt;
+        return {};
     default:
         break;
     }
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
         if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
-            return static_cast<char32_t>(event.key() - Qt::Key_A + 1);
-        return std::nullopt;  // Ctrl+Insert, Ctrl+arrows and the like
+            return std::u32string(1, static_cast<char32_t>(event.key() - Qt::Key_A + 1));
+        return {};  // Ctrl+Insert, Ctrl+arrows and the like
     }
-    const QList<uint> text = event.text().toUcs4();
-    if (text.isEmpty())
-        return std::nullopt;
-    return static_cast<char32_t>(text.front());
+    return event.text().toStdU32String();
 }
 
 // MS Sans Serif where it is installed. Elsewhere a font of Arial's widths,
@@ -96,11 +93,15 @@ void TEdit::SetFocus()
 
 void TEdit::SelectAll() { selectAll(); }
 
-bool TEdit::accepts(char32_t key)
+QString TEdit::accepted(const std::u32string& typed)
 {
-    if (!OnKeyPress)
-        return true;
-    return Application()->Guard([&] { OnKeyPress(this, key); }) && key != 0;
+    QString kept;
+    for (char32_t key : typed) {
+        const char32_t original = key;
+        if (!OnKeyPress || (Application()->Guard([&] { OnKeyPress(this, key); }) && key != 0))
+            kept += QString::fromUcs4(&original, 1);
+    }
+    return kept;
 }
 
 void TEdit::Describe(const QString& name, const QString& description)
@@ -112,9 +113,14 @@ void TEdit::Describe(const QString& name, const QString& description)
 
 void TEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (const std::optional<char32_t> key = typedCharacter(*event); key && !accepts(*key)) {
-        event->accept();
-        return;
+    if (const std::u32string typed = typedCharacters(*event); !typed.empty()) {
+        const QString kept = accepted(typed);
+        if (kept.size() != QString::fromStdU32String(typed).size()) {
+            if (!kept.isEmpty())
+                insert(kept);  // what is left of a key that types several characters
+            event->accept();
+            return;
+        }
     }
     if (OnPaste && !isReadOnly() && event->matches(QKeySequence::Paste)) {
         pasteFrom(QClipboard::Clipboard);
@@ -162,10 +168,7 @@ void TEdit::pasteFrom(QClipboard::Mode mode)
 void TEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     const QString commit = event->commitString();
-    QString kept;
-    for (const char32_t key : commit.toUcs4())
-        if (accepts(key))
-            kept += QString::fromUcs4(&key, 1);
+    const QString kept = accepted(commit.toStdU32String());
     if (kept == commit) {
         QLineEdit::inputMethodEvent(event);
         return;

@@ -71,7 +71,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    bool accepts(char32_t key);
+    // The characters of `typed` that OnKeyPress lets through.
+    QString accepted(const std::u32string& typed);
     void pasteFrom(QClipboard::Mode mode);
 
     TForm* owner_;

@@ -305,6 +305,10 @@ private slots:
         commit.setCommitString(QStringLiteral("1x\u0661 0"));
         QApplication::sendEvent(&form->edBinarni, &commit);
         QCOMPARE(form->edBinarni.text(), "10");
+
+        // A key that types several characters at once (a compose sequence).
+        QTest::sendKeyEvent(QTest::Click, &form->edBinarni, Qt::Key_unknown, QStringLiteral("1\u00e90"), Qt::NoModifier);
+        QCOMPARE(form->edBinarni.text(), "1010");
     }
 
     void pastesIntoBinaryAndHexKeepTheDigits_data()
