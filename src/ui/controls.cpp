@@ -2,6 +2,7 @@
 
 #include "application.h"
 
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QFont>
 #include <QFontDatabase>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -61,6 +63,15 @@ QString formFontFamily()
                 && (family.size() == wanted.size() || family.mid(wanted.size()).startsWith(QLatin1String(" ["))))
                 return family;
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+// Assistive technology sees a form as a window, as it does a main window,
+// rather than as an anonymous pane.
+QAccessibleInterface* formAccessible(const QString&, QObject* object)
+{
+    if (auto* form = dynamic_cast<TForm*>(object))
+        return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
 }
 
 }  // namespace
@@ -190,6 +201,8 @@ TButton::TButton(TForm* owner, const char* name, TBounds bounds, const char* cap
 TForm::TForm(const char* name, TBounds outer, const char* caption)
     : outer_(outer), scale_(logicalDpiY() / 96.0)
 {
+    static std::once_flag accessibleFactory;
+    std::call_once(accessibleFactory, [] { QAccessible::installFactory(formAccessible); });
     setObjectName(QString::fromUtf8(name));
     setWindowTitle(QString::fromUtf8(caption));
     setBackgroundRole(QPalette::Button);

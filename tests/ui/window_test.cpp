@@ -377,6 +377,9 @@ private slots:
         }
         for (const TLabel* label : {&form->Label1, &form->Label2, &form->Label3, &form->Label4})
             QVERIFY(!label->buddy());
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), "DAZUDOV IRIVEDAZOZ");
     }
 
     void titleIsTheExecutableName_data()
