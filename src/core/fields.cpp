@@ -2,59 +2,58 @@
 
 #include "conversions.h"
 
-#include <array>
 #include <initializer_list>
 #include <optional>
 
 namespace konvert {
-namespace {
 
-struct Rewrite {
-    Field field;
-    std::string (*render)(Word);
-};
-
-struct FieldRule {
-    Reading (*read)(std::string_view);
-    bool announcesOverflow;
-    std::array<Rewrite, 3> rewrites;  // in the order they are written
-};
-
-constexpr FieldRule ruleFor(Field field)
+Reading readField(Field field, std::string_view text)
 {
     switch (field) {
     case Field::Dekadni:
-        return {readSigned, true,
-                {{{Field::NeoDekadni, renderUnsigned}, {Field::Binarni, renderBinary}, {Field::Hex, renderHex}}}};
+        return readSigned(text);
     case Field::NeoDekadni:
-        return {readUnsigned, false,
-                {{{Field::Dekadni, renderSigned}, {Field::Binarni, renderBinary}, {Field::Hex, renderHex}}}};
+        return readUnsigned(text);
     case Field::Binarni:
-        return {readBinary, false,
-                {{{Field::NeoDekadni, renderUnsigned}, {Field::Dekadni, renderSigned}, {Field::Hex, renderHex}}}};
+        return readBinary(text);
     case Field::Hex:
         break;
     }
-    return {readHex, false,
-            {{{Field::NeoDekadni, renderUnsigned}, {Field::Dekadni, renderSigned}, {Field::Binarni, renderBinary}}}};
+    return readHex(text);
 }
 
-}  // namespace
+std::string renderField(Field field, Word word)
+{
+    switch (field) {
+    case Field::Dekadni:
+        return renderSigned(word);
+    case Field::NeoDekadni:
+        return renderUnsigned(word);
+    case Field::Binarni:
+        return renderBinary(word);
+    case Field::Hex:
+        break;
+    }
+    return renderHex(word);
+}
 
 void leaveField(FieldWindow& window, Field field)
 {
-    const FieldRule rule = ruleFor(field);
-    const Reading word = rule.read(window.text(field));
+    const Reading word = readField(field, window.text(field));
     if (!word) {
         // The box comes first: focus and selection are set once it is gone.
-        if (rule.announcesOverflow)
+        if (field == Field::Dekadni)
             window.showMessage(overflowMessage);
         window.setFocus(field);
         window.selectAll(field);
         return;
     }
-    for (const Rewrite& rewrite : rule.rewrites)
-        window.setText(rewrite.field, rewrite.render(*word));
+    // The unsigned field is written first unless it was left; then the signed
+    // one, binary and hex, each in that order and never the field left.
+    constexpr Field order[] = {Field::NeoDekadni, Field::Dekadni, Field::Binarni, Field::Hex};
+    for (Field other : order)
+        if (other != field)
+            window.setText(other, renderField(other, *word));
 }
 
 namespace {

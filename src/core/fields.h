@@ -5,6 +5,8 @@
 // operations of FieldWindow, so it runs against a fake window as well as the
 // real one.
 
+#include "conversions.h"
+
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,12 @@ protected:
 };
 
 inline constexpr std::string_view overflowMessage = "Prekoracenje";
+
+// A field's own reading and rendering: signed or unsigned decimal, binary or
+// hex. readField throws EConvertError for a decimal field whose text is not
+// an integer.
+[[nodiscard]] Reading readField(Field field, std::string_view text);
+std::string renderField(Field field, Word word);
 
 // Runs when the focus leaves `field`. Reads its text; on success writes the
 // word into the three other fields and never into `field` itself. A text that

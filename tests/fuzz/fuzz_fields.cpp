@@ -76,34 +76,10 @@ std::optional<Value> strToIntOrNothing(const std::string& text)
 Reading wordOf(Field field, const std::string& text)
 {
     try {
-        switch (field) {
-        case Field::Dekadni:
-            return readSigned(text);
-        case Field::NeoDekadni:
-            return readUnsigned(text);
-        case Field::Binarni:
-            return readBinary(text);
-        case Field::Hex:
-            return readHex(text);
-        }
+        return readField(field, text);
     } catch (const EConvertError&) {
+        return std::nullopt;
     }
-    return std::nullopt;
-}
-
-std::string render(Field field, Word word)
-{
-    switch (field) {
-    case Field::Dekadni:
-        return renderSigned(word);
-    case Field::NeoDekadni:
-        return renderUnsigned(word);
-    case Field::Binarni:
-        return renderBinary(word);
-    case Field::Hex:
-        break;
-    }
-    return renderHex(word);
 }
 
 void checkReadings(const std::string& text)
@@ -147,7 +123,7 @@ void checkExit(Field field, const std::string& text)
         if (other == field)
             continue;
         const Reading word = wordOf(other, window[other]);
-        require(word && render(other, *word) == window[other], "canonical texts", text);
+        require(word && renderField(other, *word) == window[other], "canonical texts", text);
         require(!shown || shown == word, "all three show one word", text);
         shown = word;
     }

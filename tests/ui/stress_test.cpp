@@ -7,7 +7,7 @@
 #include "Unit1.h"
 #include "form_fields.h"
 #include "application.h"
-#include "conversions.h"
+#include "fields.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -42,40 +42,28 @@ enum class Outcome { Rewritten, Refused, Failed };
 Outcome expectedOutcome(Field field, const std::string& text)
 {
     try {
-        const auto read = field == Field::Dekadni      ? konvert::readSigned
-                          : field == Field::NeoDekadni ? konvert::readUnsigned
-                          : field == Field::Binarni    ? konvert::readBinary
-                                                       : konvert::readHex;
-        return read(text) ? Outcome::Rewritten : Outcome::Refused;
+        return konvert::readField(field, text) ? Outcome::Rewritten : Outcome::Refused;
     } catch (const konvert::EConvertError&) {
         return Outcome::Failed;
     }
 }
 
-// The word that all four texts must show after a successful exit, if they do.
-std::optional<konvert::Word> commonWord(const TForm1& form, const TEdit* left)
+// Whether the fields other than `left` show one word in canonical texts.
+bool showOneWord(TForm1& form, const TEdit* left)
 {
+    const Field fields[] = {Field::Dekadni, Field::NeoDekadni, Field::Binarni, Field::Hex};
     std::optional<konvert::Word> word;
-    const struct {
-        const TEdit* edit;
-        konvert::Reading (*read)(std::string_view);
-        std::string (*render)(konvert::Word);
-    } fields[] = {
-        {&form.edDekadni, konvert::readSigned, konvert::renderSigned},
-        {&form.edNeoDekadni, konvert::readUnsigned, konvert::renderUnsigned},
-        {&form.edBinarni, konvert::readBinary, konvert::renderBinary},
-        {&form.edHex, konvert::readHex, konvert::renderHex},
-    };
-    for (const auto& f : fields) {
-        if (f.edit == left)
+    for (std::size_t i = 0; i < 4; ++i) {
+        const TEdit* edit = fieldsOf(form)[i];
+        if (edit == left)
             continue;
-        const std::string text = f.edit->Text();
-        const konvert::Reading read = f.read(text);
-        if (!read || f.render(*read) != text || (word && word != read))
-            return std::nullopt;
+        const std::string text = edit->Text();
+        const konvert::Reading read = konvert::readField(fields[i], text);
+        if (!read || konvert::renderField(fields[i], *read) != text || (word && word != read))
+            return false;
         word = read;
     }
-    return word;
+    return true;
 }
 
 QString randomText(std::mt19937& random, int length)
@@ -135,7 +123,7 @@ class StressTest : public QObject {
                 if (outcome == Outcome::Refused)
                     expect(texts() == before, "a refusal changed a text in " + edit->objectName());
                 else
-                    expect(commonWord(*form, edit).has_value(), "the fields disagree after leaving " + edit->objectName());
+                    expect(showOneWord(*form, edit), "the fields disagree after leaving " + edit->objectName());
             };
         }
     }
