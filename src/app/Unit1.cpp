@@ -6,8 +6,6 @@
 
 using konvert::Field;
 
-TForm1* Form1 = nullptr;
-
 // The window as designed: outer bounds, then each control's name, bounds in
 // pixels at 96 pixels per inch, and caption or initial text. The edits and
 // the button take the focus in the order they stand here.
@@ -41,7 +39,6 @@ TForm1::TForm1()
     // notation ("0xFF" gives "FF"); the decimal fields read what they get.
     edBinarni.OnPaste = [](TObject*, std::string& text) { text = konvert::cleanPastedText(Field::Binarni, text); };
     edHex.OnPaste = [](TObject*, std::string& text) { text = konvert::cleanPastedText(Field::Hex, text); };
-    Form1 = this;
 }
 
 void TForm1::edDekadniExit(TObject*) { konvert::leaveField(Fields, Field::Dekadni); }

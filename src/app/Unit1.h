@@ -34,6 +34,3 @@ public:
 private:
     TEditFields Fields{edDekadni, edNeoDekadni, edBinarni, edHex};
 };
-
-// The main window, once it exists.
-extern TForm1* Form1;

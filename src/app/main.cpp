@@ -5,6 +5,6 @@ int main(int argc, char* argv[])
 {
     TApplication application(argc, argv);
     TApplication::setDesktopFileName(QStringLiteral("org.konvert.Konvert"));  // pairs the window with its icon
-    TForm1 form;
-    return application.Run(form);
+    TForm1 Form1;
+    return application.Run(Form1);
 }

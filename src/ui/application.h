@@ -36,10 +36,6 @@ public:
     // "!" keeps its end), the error icon and one OK; modal.
     void ShowException(const std::exception& failure);
 
-    // How many boxes have been shown so far: a box in the middle of a mouse
-    // press makes that press stale.
-    int BoxesShown() const { return boxesShown_; }
-
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
@@ -47,7 +43,7 @@ private:
     void execBox(QMessageBox& box);
 
     QString title_;
-    int boxesShown_ = 0;
+    int boxesShown_ = 0;  // a box in the middle of a mouse press makes it stale
 };
 
 // The running application object.
