@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -70,17 +71,19 @@ QString elideMiddle(const QString& message, qsizetype limit)
 
 // The icon resource "MAINICON": 64 by 64 premultiplied ARGB pixels, taken
 // as they are rather than decoded from an image format, which would cost
-// more than the rest of the window.
+// more than the rest of the window. The pixels are copied into an image that
+// owns them: a pixmap made from an image keeps reading that image's memory,
+// and the resource's uncompressed bytes are gone when this returns.
 QPixmap mainIcon()
 {
     constexpr int side = 64;
     const QResource resource(QStringLiteral(":/MAINICON"));
     const QByteArray pixels = resource.uncompressedData();
-    if (pixels.size() != side * side * 4)
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    if (pixels.size() != image.sizeInBytes())
         return {};
-    const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), side, side, side * 4,
-                       QImage::Format_ARGB32_Premultiplied);
-    return QPixmap::fromImage(image);
+    std::memcpy(image.bits(), pixels.constData(), std::size_t(pixels.size()));
+    return QPixmap::fromImage(std::move(image));
 }
 
 }  // namespace

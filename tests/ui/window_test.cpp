@@ -382,6 +382,21 @@ private slots:
         QCOMPARE(window->text(QAccessible::Name), "DAZUDOV IRIVEDAZOZ");
     }
 
+    // The icon must own its pixels: heap blocks of the icon's size are
+    // reused and overwritten first, so an icon still reading memory that was
+    // freed while it was made no longer matches the drawing.
+    void iconIsTheDrawingPixelForPixel()
+    {
+        for (int i = 0; i < 16; ++i)
+            QByteArray(64 * 64 * 4, char(0x5a)).detach();
+        const QImage drawing = QImage(QStringLiteral(KONVERT_ICON_PNG)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(drawing.size(), QSize(64, 64));
+        for (const QIcon& icon : {QApplication::windowIcon(), form->windowIcon()}) {
+            const QImage shown = icon.pixmap(QSize(64, 64)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QVERIFY(shown == drawing);
+        }
+    }
+
     void titleIsTheExecutableName_data()
     {
         QTest::addColumn<QString>("path");
