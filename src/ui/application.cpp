@@ -3,6 +3,7 @@
 #include "controls.h"
 #include "conversions.h"
 
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
@@ -12,6 +13,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QResource>
+#include <QScreen>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -134,7 +137,7 @@ void TApplication::ShowException(const std::exception& failure)
     if (!message.isEmpty() && message.back() > u'.')
         message += u'.';
     message = elideMiddle(message, 100);
-    QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok, activeWindow());
+    QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok);
     execBox(box);
 }
 
@@ -142,8 +145,11 @@ void TApplication::ShowException(const std::exception& failure)
 // is active again, with the focus where it left it.
 void TApplication::execBox(QMessageBox& box)
 {
-    // A fixed frame with a close button, and wide enough to show its caption.
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Transient for the main form (a window manager keeps it above that form
+    // and does not list it on its own), with a fixed frame and only a close
+    // button, and wide enough to show its caption.
+    box.setParent(mainForm_ ? mainForm_ : activeWindow(), Qt::Dialog | Qt::CustomizeWindowHint
+                                                               | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         const int captionWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 120;
         grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
@@ -156,20 +162,73 @@ void TApplication::execBox(QMessageBox& box)
         active->activateWindow();
 }
 
+namespace {
+
+// Keeps a box's frame, title bar included, centred on the screen of the
+// window it stands over. The frame is known only once the window manager has
+// framed the box; until then the main form's frame stands in for it.
+class ScreenCentre : public QObject {
+public:
+    ScreenCentre(QWidget& box, const QWidget* over) : box_(box), over_(over) { box.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Resize:  // a message box settles its size as it is shown
+            centre();
+            break;
+        case QEvent::Move:
+        case QEvent::WindowActivate:
+            if (!framed_)
+                centre();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void centre()
+    {
+        QMargins frame = box_.windowHandle() ? box_.windowHandle()->frameMargins() : QMargins();
+        framed_ = !frame.isNull();
+        if (!framed_ && over_ && over_->windowHandle())
+            frame = over_->windowHandle()->frameMargins();
+        const QScreen* screen = over_ ? over_->screen() : box_.screen();
+        const QSize outer = box_.size().grownBy(frame);
+        const QPoint topLeft = screen->geometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
+        if (box_.frameGeometry().topLeft() != topLeft)
+            box_.move(topLeft);
+    }
+
+    QWidget& box_;
+    QPointer<const QWidget> over_;
+    bool framed_ = false;
+};
+
+}  // namespace
+
 void ShowMessage(const QString& message)
 {
     TApplication* application = Application();
     QMessageBox box(QMessageBox::NoIcon, application->Title(), message, QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
+    const ScreenCentre centred(box, application->MainForm());
     application->execBox(box);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
+    if (event->spontaneous() && isRestOfRefusedClick(receiver, event))
+        return true;
     // A press that Qt would answer by focusing another control of a form runs
-    // the exit of the edit being left first. A refused exit keeps the press
-    // from the control; so does a box, after which the press is stale.
+    // the exit of the edit being left first, whichever button it is. A
+    // refused exit keeps the press from the control; so does a box, after
+    // which the press is stale.
     const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
     if (press && event->spontaneous() && receiver->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(receiver);
@@ -177,9 +236,39 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         if (form && form->IsControl(widget) && widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus)
             && widget != form->focusWidget()) {
             const int boxes = boxesShown_;
-            if (!form->MoveFocus(widget, Qt::MouseFocusReason) || boxesShown_ != boxes)
+            if (!form->MoveFocus(widget, Qt::MouseFocusReason) || boxesShown_ != boxes) {
+                const auto button = static_cast<QMouseEvent*>(event)->button();
+                refused_ = {widget, button, QGuiApplication::mouseButtons() | button};
                 return true;
+            }
         }
     }
     return QApplication::notify(receiver, event);
+}
+
+// Whether `event` belongs to a click whose press was kept from its control.
+// A new press starts a new click; a menu asked for by keyboard is not a click.
+bool TApplication::isRestOfRefusedClick(QObject* receiver, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        refused_ = {};
+        return false;
+    case QEvent::MouseButtonRelease: {
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        if (!(refused_.held & button))
+            return false;
+        refused_.held &= ~button;
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return refused_.control && receiver == refused_.control
+            && (static_cast<QMouseEvent*>(event)->buttons() & refused_.held);
+    case QEvent::ContextMenu:
+        return refused_.control && refused_.button == Qt::RightButton
+            && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse;
+    default:
+        return false;
+    }
 }

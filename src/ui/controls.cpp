@@ -3,6 +3,7 @@
 #include "application.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFont>
 #include <QFontDatabase>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -26,12 +28,14 @@ namespace {
 // to a key filter; none for keys that only edit or move.
 std::u32string typedCharacters(const QKeyEvent& event)
 {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const bool control = (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier);
     switch (event.key()) {
     case Qt::Key_Backspace:
-        return U"\b";
+        return control ? U"\x7f" : U"\b";
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return U"\r";
+        return control ? U"\n" : U"\r";
     case Qt::Key_Escape:
         return U"\x1b";
     case Qt::Key_Delete:  // X11 reports text "\x7f" for it, yet it only edits
@@ -39,13 +43,30 @@ std::u32string typedCharacters(const QKeyEvent& event)
     default:
         break;
     }
-    const Qt::KeyboardModifiers modifiers = event.modifiers();
-    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
-        if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
-            return std::u32string(1, static_cast<char32_t>(event.key() - Qt::Key_A + 1));
-        return {};  // Ctrl+Insert, Ctrl+arrows and the like
+    if (control && !(modifiers & Qt::KeypadModifier)) {
+        const int key = event.key();
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return std::u32string(1, static_cast<char32_t>(key - Qt::Key_A + 1));
+        switch (key) {
+        case Qt::Key_BracketLeft:
+            return U"\x1b";
+        case Qt::Key_Backslash:
+            return U"\x1c";
+        case Qt::Key_BracketRight:
+            return U"\x1d";
+        case Qt::Key_AsciiCircum:
+            return U"\x1e";
+        case Qt::Key_Underscore:
+            return U"\x1f";
+        default:
+            return {};  // Ctrl+Insert, Ctrl+arrows, Ctrl+digits and the like
+        }
     }
-    return event.text().toStdU32String();
+    // Keypad keys type their character with Ctrl held too.
+    const QString text = event.text();
+    if (text.isEmpty() || (control && !text.front().isPrint()))
+        return {};
+    return text.toStdU32String();
 }
 
 // MS Sans Serif where it is installed. Elsewhere a font of Arial's widths,
@@ -88,7 +109,7 @@ TEdit::TEdit(TForm* owner, const char* name, TBounds bounds, const char* text)
 {
     setMaxLength(std::numeric_limits<int>::max());  // Qt's default would cut a paste at 32767
     owner->place(this, name, bounds);
-    owner->tabOrder_.push_back(this);
+    owner->addControl(this);
 }
 
 std::string TEdit::Text() const { return text().toStdString(); }
@@ -124,14 +145,17 @@ void TEdit::Describe(const QString& name, const QString& description)
 
 void TEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (const std::u32string typed = typedCharacters(*event); !typed.empty()) {
+    if (const std::u32string typed = typedCharacters(*event); OnKeyPress && !typed.empty()) {
         const QString kept = accepted(typed);
-        if (kept.size() != QString::fromStdU32String(typed).size()) {
-            if (!kept.isEmpty())
-                insert(kept);  // what is left of a key that types several characters
-            event->accept();
+        // A plain key whose characters all pass is the edit's own to handle;
+        // anything else types what passed, and only that.
+        if (kept.size() == QString::fromStdU32String(typed).size() && !(event->modifiers() & Qt::ControlModifier)) {
+            QLineEdit::keyPressEvent(event);
             return;
         }
+        type(kept);
+        event->accept();
+        return;
     }
     if (OnPaste && !isReadOnly() && event->matches(QKeySequence::Paste)) {
         pasteFrom(QClipboard::Clipboard);
@@ -139,6 +163,21 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::type(const QString& kept)
+{
+    QString run;
+    for (const QChar c : kept) {
+        if (c.isPrint() || c.isSurrogate()) {
+            run += c;
+            continue;
+        }
+        insert(std::exchange(run, {}));
+        if (c == u'\b')
+            backspace();
+    }
+    insert(run);
 }
 
 void TEdit::mouseReleaseEvent(QMouseEvent* event)
@@ -156,13 +195,26 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event)
 void TEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     const std::unique_ptr<QMenu> menu(createStandardContextMenu());
-    // Qt names its menu's actions by their (translated) texts only.
-    const QString pasteText = QLineEdit::tr("&Paste");
-    for (QAction* action : menu->actions())
-        if (OnPaste && action->text().startsWith(pasteText)) {
+    // Qt names its menu's actions by their (translated) texts only, each with
+    // the shortcut Qt would offer after a tab. The Ctrl+letter ones type
+    // control codes here, so the menu shows the keys that do work, or none.
+    const std::pair<QString, QKeySequence> working[] = {
+        {QLineEdit::tr("Cu&t"), QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+        {QLineEdit::tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+        {QLineEdit::tr("&Paste"), QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
+    };
+    for (QAction* action : menu->actions()) {
+        const QString name = action->text().section(u'\t', 0, 0);
+        QString text = name;
+        for (const auto& [command, keys] : working)
+            if (name == command)
+                text += u'\t' + keys.toString(QKeySequence::NativeText);
+        action->setText(text);
+        if (OnPaste && name == working[2].first) {
             action->disconnect(this);
             connect(action, &QAction::triggered, this, [this] { pasteFrom(QClipboard::Clipboard); });
         }
+    }
     menu->exec(event->globalPos());
 }
 
@@ -193,7 +245,7 @@ TButton::TButton(TForm* owner, const char* name, TBounds bounds, const char* cap
     : QPushButton(QString::fromUtf8(caption), owner)
 {
     owner->place(this, name, bounds);
-    owner->tabOrder_.push_back(this);
+    owner->addControl(this);
     setAutoDefault(false);
     setDefault(false);
 }
@@ -203,6 +255,8 @@ TForm::TForm(const char* name, TBounds outer, const char* caption)
 {
     static std::once_flag accessibleFactory;
     std::call_once(accessibleFactory, [] { QAccessible::installFactory(formAccessible); });
+    if (TApplication* application = Application(); application && !application->mainForm_)
+        application->mainForm_ = this;
     setObjectName(QString::fromUtf8(name));
     setWindowTitle(QString::fromUtf8(caption));
     setBackgroundRole(QPalette::Button);
@@ -215,6 +269,12 @@ TForm::TForm(const char* name, TBounds outer, const char* caption)
     setFont(font);
     move(qRound(outer.left * scale_), qRound(outer.top * scale_));
     fitOuterSize();
+}
+
+void TForm::addControl(QWidget* control)
+{
+    tabOrder_.push_back(control);
+    control->installEventFilter(this);
 }
 
 void TForm::place(QWidget* control, const char* name, TBounds bounds)
@@ -239,24 +299,61 @@ bool TForm::IsControl(const QWidget* widget) const
     return std::find(tabOrder_.begin(), tabOrder_.end(), widget) != tabOrder_.end();
 }
 
+bool TForm::runExit(TEdit* edit)
+{
+    const QScopedValueRollback running(exiting_, true);
+    exitCancelled_ = false;
+    Application()->Guard([&] { edit->OnExit(edit); });
+    return !exitCancelled_;
+}
+
 bool TForm::MoveFocus(QWidget* control, Qt::FocusReason reason)
 {
     if (exiting_)
         return false;  // the running handler decides where the focus goes
+    if (!settleBypass())
+        return false;
     auto* edit = dynamic_cast<TEdit*>(focusWidget());
-    if (edit && edit != control && edit->OnExit) {
-        const QScopedValueRollback running(exiting_, true);
-        exitCancelled_ = false;
-        Application()->Guard([&] { edit->OnExit(edit); });
-        if (exitCancelled_)
-            return false;
+    if (edit && edit != control && edit->OnExit && !runExit(edit))
+        return false;
+    {
+        const QScopedValueRollback moving(moving_, true);
+        entered_ = control;
+        control->setFocus(reason);
     }
-    control->setFocus(reason);
     // Entered by keyboard, an edit has its text selected, even when a box
     // has left the window inactive and Qt would not select it on its own.
     if (auto* entered = dynamic_cast<TEdit*>(control); entered && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
         entered->selectAll();
     return true;
+}
+
+// The focus reached a control without MoveFocus: the exit of the edit last
+// entered runs now, once the event that moved the focus is over (a screen
+// reader waits for its request to return). Returns false when the exit took
+// the focus back.
+bool TForm::settleBypass()
+{
+    if (!std::exchange(bypassed_, false))
+        return true;
+    QWidget* reached = focusWidget();
+    if (!IsControl(reached) || reached == entered_)
+        return true;
+    if (auto* edit = dynamic_cast<TEdit*>(entered_.data()); edit && edit->OnExit && !runExit(edit))
+        return false;
+    entered_ = reached;
+    if (auto* entered = dynamic_cast<TEdit*>(reached))
+        entered->selectAll();  // as when entered by Tab
+    return true;
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && !moving_ && !exiting_ && watched != entered_ && !bypassed_) {
+        bypassed_ = true;
+        QMetaObject::invokeMethod(this, &TForm::settleBypass, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TForm::focusNextPrevChild(bool next)
@@ -278,6 +375,7 @@ bool TForm::event(QEvent* event)
         // keyboard, its text selected.
         if (!shown_ && !tabOrder_.empty()) {
             shown_ = true;
+            entered_ = tabOrder_.front();
             tabOrder_.front()->setFocus(Qt::TabFocusReason);
             if (auto* edit = dynamic_cast<TEdit*>(tabOrder_.front()))
                 edit->selectAll();
@@ -287,6 +385,13 @@ bool TForm::event(QEvent* event)
     case QEvent::WindowActivate:
         if (!framed_)
             fitOuterSize();
+        // A box a window manager minimised comes back with its form.
+        if (QWidget* box = QApplication::activeModalWidget();
+            event->type() == QEvent::WindowActivate && box && box != this && box->isMinimized()) {
+            box->showNormal();
+            box->raise();
+            box->activateWindow();
+        }
         break;
     default:
         break;

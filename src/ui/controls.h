@@ -5,25 +5,35 @@
 // edits raise two events, OnExit and OnKeyPress.
 //
 // When OnExit fires: when the focus is about to pass from an edit to another
-// control of the same form, by Tab, Shift+Tab, or a mouse press on another
-// edit or on the button. It runs before that control is entered. If the
-// handler gives the focus to a control (SetFocus), the move is cancelled and
-// the other control is never entered. Deactivating the window, opening a
-// context menu and the program's own boxes do not raise it. A failure that
-// escapes the handler is shown in the error box and the move then completes.
+// control of the same form, by Tab, Shift+Tab, or a press of any mouse button
+// on another edit or on the button. It runs before that control is entered.
+// If the handler gives the focus to a control (SetFocus), the move is
+// cancelled and the other control is never entered; nothing of a click whose
+// press was refused reaches that control (not its release, its context menu
+// or a double click). When the focus reaches another control by any other
+// route (assistive technology, the window manager, a program's setFocus), the
+// edit's OnExit runs just after, with the same outcome: a SetFocus there
+// takes the focus back. Deactivating the window, opening a context menu and
+// the program's own boxes do not raise it. A failure that escapes the handler
+// is shown in the error box and the move then completes.
 //
-// When a typed character is filtered: every character that a key press types
-// (printable characters, Backspace, Enter, Escape, and the control codes of
-// Ctrl+letter chords) and every character that an input method commits goes
-// to OnKeyPress before the edit sees it; setting it to 0 discards it. Keys that
-// type no character (Delete, arrows, Home, End, Shift+Insert, Ctrl+Insert)
-// edit as usual. Pasting and dropping are not typing and are not filtered;
-// a paste (Shift+Insert, the context menu, a middle click) goes to OnPaste,
-// which may rewrite the text before the edit receives it.
+// When a typed character is filtered: every character that a key press types,
+// whatever modifiers are held, and every character that an input method
+// commits goes to OnKeyPress before the edit sees it; setting it to 0
+// discards it. Keys type as on the classic desktop: Backspace 8, Enter 13,
+// Escape 27; with Ctrl, a letter its control code (Ctrl+H is 8), "[", "\" and
+// "]" 27 to 29, "^" and "_" 30 and 31, Backspace 127 and Enter 10, and a
+// keypad key its own character; AltGr and other level shifts type what they
+// show. Keys that type no character (Delete, arrows, Home, End, Shift+Insert,
+// Ctrl+Insert, Ctrl+arrows) edit as usual. Pasting and dropping are not typing
+// and are not filtered; a paste (Shift+Insert, the context menu, a middle
+// click) goes to OnPaste, which may rewrite the text before the edit
+// receives it.
 
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -73,6 +83,8 @@ protected:
 private:
     // The characters of `typed` that OnKeyPress lets through.
     QString accepted(const std::u32string& typed);
+    // Types `kept`: Backspace erases, other control codes do nothing.
+    void type(const QString& kept);
     void pasteFrom(QClipboard::Mode mode);
 
     TForm* owner_;
@@ -99,6 +111,7 @@ public:
 protected:
     bool focusNextPrevChild(bool next) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TLabel;
@@ -106,13 +119,20 @@ private:
     friend class TButton;
 
     void place(QWidget* control, const char* name, TBounds bounds);
+    void addControl(QWidget* control);
     void fitOuterSize();
+    // Runs OnExit of `edit`; false when the handler took the focus back.
+    bool runExit(TEdit* edit);
+    bool settleBypass();
 
     TBounds outer_;
     double scale_;
     std::vector<QWidget*> tabOrder_;
-    bool exiting_ = false;       // an OnExit handler is running
-    bool exitCancelled_ = false; // ... and it gave the focus to a control
-    bool framed_ = false;        // the window manager's frame has been allowed for
+    QPointer<QWidget> entered_;   // the control the focus last came to through the form
+    bool moving_ = false;         // the form itself is moving the focus
+    bool bypassed_ = false;       // the focus reached a control around the form
+    bool exiting_ = false;        // an OnExit handler is running
+    bool exitCancelled_ = false;  // ... and it gave the focus to a control
+    bool framed_ = false;         // the window manager's frame has been allowed for
     bool shown_ = false;
 };

@@ -11,6 +11,9 @@
 #include <QMenu>
 #include <QInputMethodEvent>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
 #include <QTest>
 #include <QTimer>
 
@@ -42,6 +45,55 @@ void closeNextBox(SeenBox& seen, Qt::Key key)
     });
     timer->start();
 }
+
+// Closes every popup menu that opens, keeping the texts of its actions.
+class PopupCloser : public QObject {
+public:
+    PopupCloser()
+    {
+        timer_.setInterval(5);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                ++opened;
+                for (const QAction* action : menu->actions())
+                    texts << action->text();
+                menu->close();
+            }
+        });
+        timer_.start();
+    }
+    int opened = 0;
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
+
+// Counts the mouse and context-menu events a widget receives.
+class ClickCounter : public QObject {
+public:
+    explicit ClickCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+            ++count;
+            break;
+        case QEvent::MouseMove:  // hovering is no part of a click
+            count += static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
 
 // Counts the focus-in events a widget receives.
 class FocusInCounter : public QObject {
@@ -197,6 +249,137 @@ private slots:
         QCOMPARE(texts(), QStringList({"0", "70000", "101", "0000"}));
     }
 
+    // With a move refused, no part of the click reaches the other field: not
+    // its release (a middle click pastes there), its context menu, a move
+    // with the button held, nor the second press of a double click.
+    void nothingOfARefusedClickReachesTheOtherField_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("left") << Qt::LeftButton << false;
+        QTest::newRow("middle") << Qt::MiddleButton << false;
+        QTest::newRow("right") << Qt::RightButton << false;
+        QTest::newRow("double") << Qt::LeftButton << true;
+    }
+    void nothingOfARefusedClickReachesTheOtherField()
+    {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, twice);
+        clickInto(form->edBinarni);
+        form->edBinarni.setText(QString(17, u'1'));
+        const ClickCounter reached(&form->edHex);
+        const PopupCloser menus;
+        // Through the window, as the platform delivers a click: Qt adds the
+        // context menu and the double click on its way to the widget.
+        QWindow* window = form->windowHandle();
+        const QPoint at = form->edHex.mapTo(form.get(), QPoint(20, 10));
+        QTest::mousePress(window, button, {}, at);
+        QTest::mouseMove(window, at + QPoint(40, 0));
+        QTest::mouseRelease(window, button, {}, at + QPoint(40, 0));
+        if (twice)
+            QTest::mouseDClick(window, button, {}, at + QPoint(40, 0));
+        QTest::qWait(20);
+        QCOMPARE(reached.count, 0);
+        QCOMPARE(menus.opened, 0);
+        QVERIFY(exits["edBinarni"] >= 1);  // each press is an attempt of its own
+        QCOMPARE(QApplication::focusWidget(), &form->edBinarni);
+        QCOMPARE(form->edBinarni.selectedText(), QString(17, u'1'));
+        QCOMPARE(texts(), QStringList({"0", "0", QString(17, u'1'), "0000"}));
+    }
+
+    // A right click on another field moves there first, and its menu shows
+    // only keys that work here.
+    void rightClickEntersTheFieldThenOpensItsMenu()
+    {
+        clickInto(form->edBinarni);
+        form->edBinarni.setText("101");
+        const PopupCloser menus;
+        QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, form->edHex.mapTo(form.get(), QPoint(20, 10)));
+        QTRY_COMPARE(menus.opened, 1);
+        QCOMPARE(exits["edBinarni"], 1);
+        QCOMPARE(QApplication::focusWidget(), &form->edHex);
+        QCOMPARE(texts(), QStringList({"5", "5", "101", "0005"}));
+
+        QStringList shortcuts;
+        for (const QString& text : menus.texts)
+            if (text.contains(u'\t'))
+                shortcuts << text.section(u'\t', 1);
+        QCOMPARE(shortcuts, QStringList({"Shift+Del", "Ctrl+Ins", "Shift+Ins"}));
+    }
+
+    // The focus can reach a field around the form: a screen reader's "grab
+    // focus", or a program's setFocus. The exit of the field left runs then,
+    // as for a Tab.
+    void focusMovedAroundTheFormStillRunsTheExit_data()
+    {
+        QTest::addColumn<bool>("byScreenReader");
+        QTest::addColumn<QString>("signedText");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("screen reader, fits") << true << "-1" << false
+                                             << QStringList({"-1", "65535", "1111111111111111", "FFFF"});
+        QTest::newRow("screen reader, overflow") << true << "40000" << true << QStringList({"40000", "0", "0", "0"});
+        QTest::newRow("setFocus, overflow") << false << "40000" << true << QStringList({"40000", "0", "0", "0"});
+    }
+    void focusMovedAroundTheFormStillRunsTheExit()
+    {
+        QFETCH(bool, byScreenReader);
+        QFETCH(QString, signedText);
+        QFETCH(bool, announced);
+        QFETCH(QStringList, after);
+        form->edDekadni.setText(signedText);
+        SeenBox box;
+        if (announced)
+            closeNextBox(box, Qt::Key_Return);
+        if (byScreenReader) {
+            QAccessibleInterface* hex = QAccessible::queryAccessibleInterface(&form->edHex);
+            hex->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        } else {
+            form->edHex.setFocus(Qt::OtherFocusReason);
+        }
+        QTRY_COMPARE(exits["edDekadni"], 1);
+        QCOMPARE(box.seen, announced);
+        QCOMPARE(box.text, announced ? "Prekoracenje" : "");
+        QCOMPARE(texts(), after);
+        TEdit& focused = announced ? form->edDekadni : form->edHex;
+        QTRY_COMPARE(QApplication::focusWidget(), &focused);
+        QCOMPARE(focused.selectedText(), focused.text());
+
+        // The form knows where the focus is: a Tab from there leaves it once.
+        if (announced)
+            closeNextBox(box, Qt::Key_Return);
+        QTest::keyClick(&focused, Qt::Key_Tab);
+        QCOMPARE(exits[focused.objectName()], announced ? 2 : 1);
+    }
+
+    // Neither box can be lost: both stand over the main form with no
+    // minimise or maximise, "Prekoracenje" centred on the screen, and a box
+    // minimised anyway comes back when the main form is activated.
+    void boxesStayWithTheMainForm()
+    {
+        form->edDekadni.setText("40000");
+        QPointer<QMessageBox> seen;
+        QRect frame;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            seen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QTRY_VERIFY(seen->isVisible());
+            QCOMPARE(seen->windowHandle()->transientParent(), form->windowHandle());
+            QVERIFY(!(seen->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+            frame = seen->frameGeometry();
+            seen->showMinimized();
+            form->activateWindow();
+            QTRY_VERIFY(!seen->isMinimized());
+            QTRY_VERIFY(seen->isActiveWindow());
+            QTest::keyClick(seen, Qt::Key_Return);
+        });
+        QTest::keyClick(&form->edDekadni, Qt::Key_Tab);
+        QVERIFY(seen.isNull());  // closed and gone
+        const QPoint offCentre = frame.center() - form->screen()->geometry().center();
+        QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+        QTRY_COMPARE(QApplication::focusWidget(), &form->edDekadni);
+    }
+
     void overflowInTheSignedFieldIsAnnouncedBeforeTheFocusReturns()
     {
         form->edDekadni.setText("40000");
@@ -272,6 +455,52 @@ private slots:
         QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QStringLiteral("\uFF15"), Qt::NoModifier);
         QCOMPARE(edit.text(), expected);
         QCOMPARE(QApplication::focusWidget(), &edit);
+    }
+
+    // Every character a key types passes the field's filter, whatever
+    // modifiers are held; chords that type nothing edit as before.
+    void keyChordsTypeThroughTheFilter_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        const int ctrl = Qt::ControlModifier;
+        const int keypad = Qt::ControlModifier | Qt::KeypadModifier;
+        QTest::newRow("Ctrl+keypad -, unsigned") << 1 << "5" << int(Qt::Key_Minus) << keypad << "-" << "5";
+        QTest::newRow("Ctrl+keypad -, signed") << 0 << "5" << int(Qt::Key_Minus) << keypad << "-" << "5-";
+        QTest::newRow("Ctrl+keypad +, binary") << 2 << "1" << int(Qt::Key_Plus) << keypad << "+" << "1";
+        QTest::newRow("Ctrl+keypad *, hex") << 3 << "a" << int(Qt::Key_Asterisk) << keypad << "*" << "a";
+        QTest::newRow("Ctrl+keypad /, signed") << 0 << "1" << int(Qt::Key_Slash) << keypad << "/" << "1";
+        QTest::newRow("Ctrl+keypad ., unsigned") << 1 << "1" << int(Qt::Key_Period) << keypad << "." << "1";
+        QTest::newRow("Ctrl+keypad 1, binary") << 2 << "1" << int(Qt::Key_1) << keypad << "1" << "11";
+        QTest::newRow("Ctrl+Backspace types 127") << 1 << "12" << int(Qt::Key_Backspace) << ctrl << "\x7f" << "12";
+        QTest::newRow("Ctrl+H erases") << 3 << "ab" << int(Qt::Key_H) << ctrl << "\b" << "a";
+        QTest::newRow("Ctrl+[ types 27") << 0 << "1" << int(Qt::Key_BracketLeft) << ctrl << "\x1b" << "1";
+        QTest::newRow("Ctrl+Enter types 10") << 2 << "1" << int(Qt::Key_Return) << ctrl << "\r" << "1";
+        QTest::newRow("Ctrl+Z is no undo") << 1 << "7" << int(Qt::Key_Z) << ctrl << "\x1a" << "7";
+        QTest::newRow("AltGr letter, hex") << 3 << "a" << int(Qt::Key_B) << int(Qt::GroupSwitchModifier) << "b" << "ab";
+        QTest::newRow("AltGr sign, binary") << 2 << "1" << int(Qt::Key_unknown) << int(Qt::GroupSwitchModifier)
+                                            << "\u20ac" << "1";
+        QTest::newRow("Ctrl+Alt digit, unsigned") << 1 << "1" << int(Qt::Key_2) << int(Qt::ControlModifier | Qt::AltModifier)
+                                                  << "2" << "12";
+        QTest::newRow("Ctrl+Delete edits") << 1 << "12" << int(Qt::Key_Delete) << ctrl << "" << "12";
+    }
+    void keyChordsTypeThroughTheFilter()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, before);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        TEdit& edit = *edits()[std::size_t(field)];
+        clickInto(edit);
+        edit.setText(before);
+        QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(edit.text(), after);
     }
 
     void ctrlChordsAreFilteredButPasteKeysAreNot()
