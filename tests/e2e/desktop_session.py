@@ -1,18 +1,45 @@
 #!/usr/bin/python3
 """The real program on a real X server (Xvfb with openbox), driven with
 xdotool by keyboard and mouse as a user would, and read back through the
-accessibility bus as a screen reader would.
+accessibility bus as a screen reader would. Whichever way it ends, the
+processes it started end with it.
 
-    desktop_session.py KONVERT   (inside dbus-run-session, see desktop_session.sh)
+    desktop_session.py KONVERT ICON   (inside dbus-run-session, see desktop_session.sh)
 """
 import os
+import signal
 import subprocess
 import sys
 import time
 
 import pyatspi
 
-konvert = sys.argv[1]
+konvert, icon_pixels = sys.argv[1], sys.argv[2]
+started = []  # processes to end, each the leader of its own group
+
+
+def start(*command, **options):
+    process = subprocess.Popen(list(command), start_new_session=True, **options)
+    started.append(process)
+    return process
+
+
+def end_started():
+    for process in started:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait()
+
+
+def give_up(signum, frame):
+    sys.exit(f"desktop test stopped by signal {signum}")
+
+
+signal.signal(signal.SIGTERM, give_up)
+signal.signal(signal.SIGALRM, lambda *_: sys.exit("desktop test took over 120 s"))
+signal.alarm(120)
 FIELDS = ["Oznacen dekadni", "Neoznacen dekadni", "Binarni", "Heksadekadni"]
 failures = []
 
@@ -42,6 +69,8 @@ def find(root, predicate):
 
 def application():
     for _ in range(100):
+        if program.poll() is not None:
+            sys.exit(f"konvert ended with exit code {program.returncode} before it appeared on the accessibility bus")
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.name == "konvert":
                 return app
@@ -67,9 +96,9 @@ def selection(app, name):
     return text.getSelection(0)[:2] if text.getNSelections() else None
 
 
-def click(node):
+def click(node, button=1):
     x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+    xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", str(button))
     settle()
 
 
@@ -93,76 +122,225 @@ def expect(what, actual, wanted):
         print(f"ok   {what}")
 
 
-program = subprocess.Popen([konvert], env={**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
-app = application()
-for _ in range(50):
-    if focused(app):
-        break
-    time.sleep(0.1)
+def x_windows(name):
+    """The ids of the X windows whose name matches `name` (a regex)."""
+    found = subprocess.run(["xdotool", "search", "--name", name], capture_output=True, text=True)
+    return found.stdout.split()
 
-expect("at start, all four read 0", texts(app), ["0", "0", "0", "0"])
-expect("at start, the signed field has the focus", focused(app), FIELDS[0])
-expect("at start, its 0 is selected", selection(app, FIELDS[0]), (0, 1))
 
-xdotool("type", "--", "-1")
-xdotool("key", "Tab")
-settle()
-expect("-1 and Tab", texts(app), ["-1", "65535", "1111111111111111", "FFFF"])
-expect("Tab enters the unsigned field", focused(app), FIELDS[1])
-expect("... with its text selected", selection(app, FIELDS[1]), (0, 5))
+def xprop(window, prop):
+    """A property's value as comma-separated numbers or names, "" if unset."""
+    out = subprocess.run(["xprop", "-id", window, "-notype", "-f", prop, "32c", "=$0+", prop],
+                         capture_output=True, text=True, check=True).stdout
+    return out.split("=", 1)[1].strip() if "=" in out else ""
 
-xdotool("type", "70000")
-xdotool("key", "Tab")
-settle()
-expect("70000 is refused silently", (texts(app), box()), (["-1", "70000", "1111111111111111", "FFFF"], None))
-expect("... the focus stays", focused(app), FIELDS[1])
-expect("... with the text selected", selection(app, FIELDS[1]), (0, 5))
 
-xdotool("type", "12")
-click(field(app, FIELDS[3]))
-xdotool("key", "End", "shift+Home")
-xdotool("type", "7fff")
-button = find(app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Konvert")
-click(button)
-expect("a click on Konvert leaves the hex field", texts(app), ["32767", "32767", "0111111111111111", "7fff"])
-expect("... and the button has the focus", focused(app), "Konvert")
+def transient_for(window):
+    value = xprop(window, "WM_TRANSIENT_FOR")
+    return int(value, 0) if value else None
 
-xdotool("key", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab")
-settle()
-expect("Shift+Tab four times comes back to the signed field", focused(app), FIELDS[0])
-xdotool("key", "BackSpace", "Tab")
-settle()
-expect("an empty signed field shows the error box", box(), ("konvert", "'' is not a valid integer value."))
-xdotool("key", "Return")
-settle()
-# Shift+Tab through the binary field rewrote the hex field in capitals.
-expect("... which changes nothing", texts(app), ["", "32767", "0111111111111111", "7FFF"])
-expect("... and the focus is where it was going", focused(app), FIELDS[1])
 
-xdotool("key", "shift+Tab")
-xdotool("type", "99999")
-settle()
-other = subprocess.Popen(["xmessage", "-geometry", "+600+500", "another application"])
-time.sleep(1)
-xdotool("search", "--sync", "--name", "xmessage", "windowactivate", "--sync")
-settle()
-expect("switching away runs no handler", (texts(app), box()), (["99999", "32767", "0111111111111111", "7FFF"], None))
-xdotool("search", "--name", "DAZUDOV IRIVEDAZOZ", "windowactivate", "--sync")
-settle()
-other.kill()
-expect("coming back, the focus is still in the signed field", focused(app), FIELDS[0])
+def viewable(window):
+    out = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+    return "IsViewable" in out
 
-xdotool("key", "Tab")
-settle()
-expect("leaving 99999 shows Prekoracenje", box(), ("konvert", "Prekoracenje"))
-xdotool("key", "Escape")
-settle()
-expect("... then the focus is back", focused(app), FIELDS[0])
-expect("... with 99999 selected", selection(app, FIELDS[0]), (0, 5))
-expect("... and nothing changed", texts(app), ["99999", "32767", "0111111111111111", "7FFF"])
 
-xdotool("key", "alt+F4")  # the window manager asks the window to close
-expect("closing the window ends the program with 0", program.wait(timeout=10), 0)
+def frame_of(window):
+    """(x, y, width, height) of the window with the window manager's frame."""
+    out = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, check=True).stdout
+    value = {key.strip(): int(v) for key, v in
+             (line.split(":", 1) for line in out.splitlines() if ":" in line) if v.strip().lstrip("-").isdigit()}
+    left, right, top, bottom = (int(v) for v in xprop(window, "_NET_FRAME_EXTENTS").split(","))
+    return (value["Absolute upper-left X"] - left, value["Absolute upper-left Y"] - top,
+            value["Width"] + left + right, value["Height"] + top + bottom)
 
+
+def box_window():
+    for _ in range(20):
+        ids = [w for w in x_windows("^konvert$") if viewable(w)]
+        if ids:
+            return ids[0]
+        time.sleep(0.1)
+    return None
+
+
+def icon_matches_drawing(window):
+    """Whether _NET_WM_ICON holds the drawing, pixel for pixel (the drawing
+    is premultiplied ARGB in memory order; X has it plain, one number a pixel)."""
+    values = [int(v) for v in xprop(window, "_NET_WM_ICON").split(",")]
+    with open(icon_pixels, "rb") as f:
+        drawing = f.read()
+    if values[:2] != [64, 64] or len(values) < 2 + 64 * 64:
+        return False
+    for i, argb in enumerate(values[2:2 + 64 * 64]):
+        a = argb >> 24
+        shown = [((argb >> shift) & 255) * a // 255 for shift in (0, 8, 16)] + [a]
+        if any(abs(x - y) > 1 for x, y in zip(shown, drawing[4 * i:4 * i + 4])):
+            return False
+    return True
+
+
+def menu_open():
+    """Whether a popup (a window the window manager does not frame) is shown."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "konvert"], capture_output=True, text=True)
+    for window in found.stdout.split():
+        info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        if "Override Redirect State: yes" in info:
+            return True
+    return False
+
+
+def run():
+    global program
+    environment = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
+    environment.pop("WAYLAND_DISPLAY", None)
+    program = start(konvert, env=environment)
+    session(application())
+
+
+def session(app):
+    for _ in range(50):
+        if focused(app):
+            break
+        time.sleep(0.1)
+
+    main = x_windows("^DAZUDOV IRIVEDAZOZ$")[0]
+    expect("at start, all four read 0", texts(app), ["0", "0", "0", "0"])
+    expect("at start, the signed field has the focus", focused(app), FIELDS[0])
+    expect("at start, its 0 is selected", selection(app, FIELDS[0]), (0, 1))
+
+    xdotool("type", "--", "-1")
+    xdotool("key", "Tab")
+    settle()
+    expect("-1 and Tab", texts(app), ["-1", "65535", "1111111111111111", "FFFF"])
+    expect("Tab enters the unsigned field", focused(app), FIELDS[1])
+    expect("... with its text selected", selection(app, FIELDS[1]), (0, 5))
+
+    xdotool("type", "70000")
+    xdotool("key", "Tab")
+    settle()
+    expect("70000 is refused silently", (texts(app), box()), (["-1", "70000", "1111111111111111", "FFFF"], None))
+    expect("... the focus stays", focused(app), FIELDS[1])
+    expect("... with the text selected", selection(app, FIELDS[1]), (0, 5))
+
+    xdotool("type", "12")
+    click(field(app, FIELDS[3]))
+    xdotool("key", "End", "shift+Home")
+    xdotool("type", "7fff")
+    button = find(app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Konvert")
+    click(button)
+    expect("a click on Konvert leaves the hex field", texts(app), ["32767", "32767", "0111111111111111", "7fff"])
+    expect("... and the button has the focus", focused(app), "Konvert")
+
+    xdotool("key", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab")
+    settle()
+    expect("Shift+Tab four times comes back to the signed field", focused(app), FIELDS[0])
+    xdotool("key", "BackSpace", "Tab")
+    settle()
+    expect("an empty signed field shows the error box", box(), ("konvert", "'' is not a valid integer value."))
+    expect("... which stands over the main window", transient_for(box_window()), int(main))
+    xdotool("key", "Return")
+    settle()
+    # Shift+Tab through the binary field rewrote the hex field in capitals.
+    expect("... which changes nothing", texts(app), ["", "32767", "0111111111111111", "7FFF"])
+    expect("... and the focus is where it was going", focused(app), FIELDS[1])
+
+    xdotool("key", "shift+Tab")
+    xdotool("type", "99999")
+    settle()
+    other = start("xmessage", "-geometry", "+600+500", "another application")
+    time.sleep(1)
+    xdotool("search", "--sync", "--name", "xmessage", "windowactivate", "--sync")
+    settle()
+    expect("switching away runs no handler", (texts(app), box()), (["99999", "32767", "0111111111111111", "7FFF"], None))
+    xdotool("search", "--name", "DAZUDOV IRIVEDAZOZ", "windowactivate", "--sync")
+    settle()
+    other.kill()
+    expect("coming back, the focus is still in the signed field", focused(app), FIELDS[0])
+
+    xdotool("key", "Tab")
+    settle()
+    expect("leaving 99999 shows Prekoracenje", box(), ("konvert", "Prekoracenje"))
+    xdotool("key", "Escape")
+    settle()
+    expect("... then the focus is back", focused(app), FIELDS[0])
+    expect("... with 99999 selected", selection(app, FIELDS[0]), (0, 5))
+    expect("... and nothing changed", texts(app), ["99999", "32767", "0111111111111111", "7FFF"])
+
+    expect("the window icon is the drawing, read back through X", icon_matches_drawing(main), True)
+
+    # A move that is refused leaves nothing of its click behind.
+    xdotool("type", "1")
+    xdotool("key", "Tab", "Tab")
+    settle()
+    xdotool("type", "1" * 17)
+    primary = start("xclip", "-quiet", "-selection", "primary", stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL)
+    primary.stdin.write(b"ABC")
+    primary.stdin.close()
+    settle()
+    click(field(app, FIELDS[3]), button=2)
+    expect("a middle click after a refused move pastes nothing", texts(app), ["1", "1", "1" * 17, "0001"])
+    expect("... the focus stays in the binary field", focused(app), FIELDS[2])
+    expect("... with its text selected", selection(app, FIELDS[2]), (0, 17))
+    click(field(app, FIELDS[3]), button=3)
+    expect("a right click after a refused move opens no menu", (menu_open(), focused(app)), (False, FIELDS[2]))
+    xdotool("type", "101")
+    click(field(app, FIELDS[3]), button=3)
+    expect("a right click on another field leaves this one first", texts(app), ["5", "5", "101", "0005"])
+    expect("... enters that field and opens its menu", (focused(app), menu_open()), (FIELDS[3], True))
+    xdotool("key", "Escape")
+    settle()
+
+    # A screen reader moving the focus runs the exit as a Tab would.
+    click(field(app, FIELDS[0]))
+    xdotool("key", "End", "shift+Home")
+    xdotool("type", "40000")
+    field(app, FIELDS[3]).queryComponent().grabFocus()
+    settle()
+    expect("a screen reader moving the focus out of 40000 gets Prekoracenje", box(), ("konvert", "Prekoracenje"))
+    window = box_window()
+    x, y, width, height = frame_of(window)
+    off_centre = (x + width / 2 - 512, y + height / 2 - 384)
+    expect("... its frame centred on the screen", all(abs(d) <= 1 for d in off_centre), True)
+    expect("... over the main window", transient_for(window), int(main))
+    # Motif hints: flags, then functions, where 8 is minimise and 16 maximise.
+    flags, functions = (int(v, 0) for v in xprop(window, "_MOTIF_WM_HINTS").split(",")[:2])
+    expect("... asking for no minimise or maximise", (flags & 1, functions & (1 | 8 | 16)), (1, 0))
+    subprocess.run(["xdotool", "windowminimize", "--sync", window])
+    settle()
+    subprocess.run(["xdotool", "windowactivate", main])
+    settle()
+    expect("a box minimised anyway comes back with the main window", viewable(window), True)
+    xdotool("key", "Return")
+    settle()
+    expect("... and once closed, the focus is back", (focused(app), selection(app, FIELDS[0])), (FIELDS[0], (0, 5)))
+    expect("... with nothing converted", texts(app), ["40000", "5", "0000000000000101", "0005"])
+    xdotool("type", "--", "-1")
+    field(app, FIELDS[3]).queryComponent().grabFocus()
+    settle()
+    expect("a screen reader moving the focus out of -1 converts", texts(app), ["-1", "65535", "1" * 16, "FFFF"])
+    expect("... and the focus is where it moved", focused(app), FIELDS[3])
+
+    # Ctrl chords type through the filters.
+    click(field(app, FIELDS[1]))
+    xdotool("key", "End", "shift+Home")
+    xdotool("type", "5")
+    xdotool("key", "ctrl+KP_Subtract", "ctrl+KP_Add", "ctrl+BackSpace")
+    settle()
+    expect("Ctrl with keypad - or +, and Ctrl+Backspace, type nothing here", texts(app)[1], "5")
+    xdotool("key", "ctrl+h")
+    xdotool("type", "7")
+    settle()
+    expect("Ctrl+H erases", texts(app)[1], "7")
+
+    xdotool("key", "alt+F4")  # the window manager asks the window to close
+    expect("closing the window ends the program with 0", program.wait(timeout=10), 0)
+
+
+try:
+    run()
+finally:
+    end_started()
 print(f"{len(failures) == 0 and 'all' or 'not all'} desktop checks passed")
 sys.exit(1 if failures else 0)

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Runs desktop_session.py on a private Xvfb display with openbox and an
-# accessibility bus of its own.   desktop_session.sh KONVERT
+# accessibility bus of its own.   desktop_session.sh KONVERT ICON
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-konvert=$1
 
 . "$here/../../scripts/xsession.sh"
 start_x_session 1024x768 openbox
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 dbus-run-session -- bash -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    launcher=$!
+    trap "kill $launcher 2>/dev/null || true" EXIT
     sleep 0.5
-    /usr/bin/python3 "$0" "$1"' "$here/desktop_session.py" "$konvert"
+    /usr/bin/python3 "$0" "$1" "$2"' "$here/desktop_session.py" "$1" "$2"
