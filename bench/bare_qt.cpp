@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
 // The toolkit's floor: a plain Qt window holding the same controls at the same
 // places, with nothing of the program's own.
 #include <QApplication>

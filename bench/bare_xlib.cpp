@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
 // The X server's floor: one raw window of the same size, mapped and exposed.
 #include <X11/Xlib.h>
 

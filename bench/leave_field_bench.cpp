@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
 // Leaving a field (one reading and three renderings written into a window)
 // against a baseline that does the same with std::from_chars and
 // std::to_chars.

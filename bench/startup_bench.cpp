@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
 // Starts programs on the current X display (with no window manager) and
 // prints, as medians over many runs, the time from exec until the program's
 // window is mapped and its resident memory once idle; then, once each under

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Konvert developers
+# SPDX-License-Identifier: MIT
 # Sourced by the set-up scripts: installs the Debian packages that are missing.
 need_packages() {
     local missing=() pkg

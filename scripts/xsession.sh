@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Konvert developers
+# SPDX-License-Identifier: MIT
 # Sourced by scripts that need a private X display: `start_x_session SIZE [openbox]`
 # starts Xvfb (and openbox) on a free display, exports DISPLAY once the server
 # (and the window manager) answer, and ends them when the script exits.

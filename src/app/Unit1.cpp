@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
 #include "Unit1.h"
 
 #include "fields.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The main window: four fields that show one 16-bit word as signed decimal,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
 // Build tool: turns a PNG into the raw 32-bit premultiplied ARGB pixels that
 // the program embeds as its window icon, so that it decodes no image format
 // when it starts.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Readings turn a field's text into the 16-bit word it stands for; renderings

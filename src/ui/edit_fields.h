@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The four edits of a form as the field rules see them.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // A window with no widgets: four texts and a log of every operation that

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Konvert developers
+# SPDX-License-Identifier: MIT
 """The real program on a real X server (Xvfb with openbox), driven with
 xdotool by keyboard and mouse as a user would, and read back through the
 accessibility bus as a screen reader would. Whichever way it ends, the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Konvert developers
+# SPDX-License-Identifier: MIT
 # Runs desktop_session.py on a private Xvfb display with openbox and an
 # accessibility bus of its own.   desktop_session.sh KONVERT ICON
 set -euo pipefail

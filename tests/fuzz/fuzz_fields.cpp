@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
 // Any text through every reading and through the exit of any field, checking
 // what must hold whatever the input:
 // - the decimal conversion agrees with std::from_chars on the same grammar;

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Konvert developers
+# SPDX-License-Identifier: MIT
 # Installs a build into a scratch DESTDIR and checks what lands there, then
 # builds the .deb and checks its dependencies and contents.
 set -eu

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The four fields of a main window, in their order, for the window tests.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
 // Seeded random sessions on the real window: typing, pasting, input-method
 // commits, Tab and Shift+Tab, clicks, losing and regaining activation, and
 // every box closed as soon as it appears. After each exit the window must be

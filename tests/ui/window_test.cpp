@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
 // The main window driven as a user drives it: keys, mouse presses, activation
 // and the two boxes, on real widgets.
 
