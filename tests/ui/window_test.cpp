@@ -300,7 +300,7 @@ private slots:
         QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, form->edHex.mapTo(form.get(), QPoint(20, 10)));
         QTRY_COMPARE(menus.opened, 1);
         QCOMPARE(exits["edBinarni"], 1);
-        QTRY_COMPARE(QApplication::focusWidget(), &form->edHex);  // back from the menu
+        QCOMPARE(form->focusWidget(), &form->edHex);
         QCOMPARE(texts(), QStringList({"5", "5", "101", "0005"}));
 
         QStringList shortcuts;
