@@ -1,32 +1,75 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 The Konvert developers
 # SPDX-License-Identifier: MIT
-# Installs a build into a scratch DESTDIR and checks what lands there, then
-# builds the .deb and checks its dependencies and contents.
+# Checks what a build installs, the source tree's licensing and the Debian
+# package: two packages of one commit, built in two folders at two times,
+# must be byte for byte the same, lintian-clean and hardened.
+#   check_packaging.sh BUILD SOURCE
 set -eu
 build=$1
+source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 id=org.konvert.Konvert
+fail() {
+    echo "packaging: $*" >&2
+    exit 1
+}
 
+# The installed tree.
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 root=$work/root/usr
 for file in bin/konvert share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-            share/icons/hicolor/scalable/apps/$id.svg share/man/man1/konvert.1; do
-    [ -f "$root/$file" ] || { echo "not installed: $file"; exit 1; }
+            share/icons/hicolor/scalable/apps/$id.svg share/man/man1/konvert.1.gz \
+            share/doc/konvert/copyright share/doc/konvert/changelog.gz; do
+    [ -f "$root/$file" ] || fail "not installed: $file"
 done
-desktop-file-validate "$root/share/applications/$id.desktop"
-appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml"
-warnings=$(MANWIDTH=80 man --warnings -l "$root/share/man/man1/konvert.1" 2>&1 >/dev/null)
-[ -z "$warnings" ] || { echo "man page: $warnings"; exit 1; }
+desktop-file-validate "$root/share/applications/$id.desktop" || fail "the desktop entry does not validate"
+appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" || fail "the metainfo does not validate"
+warnings=$(MANWIDTH=80 man --warnings -l "$root/share/man/man1/konvert.1.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the man page does not format cleanly at 80 columns: $warnings"
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >/dev/null
-deb=$(ls "$work"/deb/konvert_*.deb)
-depends=$(dpkg-deb -f "$deb" Depends)
-echo "Depends: $depends"
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6; do
-    echo "$depends" | grep -q "$package" || { echo "the package does not depend on $package"; exit 1; }
+# Every file of the source says its copyright and licence.
+if ! lint=$(cd "$source" && reuse lint 2>&1); then
+    echo "$lint"
+    fail "reuse lint: the source tree is not REUSE-compliant"
+fi
+
+# Two packages of the same commit, from copies of the tree in two folders.
+epoch=$(git -C "$source" log -1 --format=%ct 2>/dev/null || date -r "$source/CMakeLists.txt" +%s)
+for copy in first second; do
+    mkdir -p "$work/$copy/konvert"
+    tar -C "$source" --exclude=./.git --exclude='./build*' --exclude=./.cache -cf - . | tar -C "$work/$copy/konvert" -xf -
+    SOURCE_DATE_EPOCH=$epoch "$work/$copy/konvert/scripts/package" "$work/$copy/out" >/dev/null ||
+        fail "scripts/package failed in $copy folder"
 done
-dpkg-deb -c "$deb" | grep -q "\./usr/bin/konvert$" || { echo "no /usr/bin/konvert in the package"; exit 1; }
-dpkg-deb -c "$deb" | grep -q "\./usr/share/applications/$id.desktop$" || { echo "no desktop entry in the package"; exit 1; }
+deb=$(ls "$work"/first/out/konvert_*.deb)
+name=$(basename "$deb")
+cmp "$deb" "$work/second/out/$name" || fail "two builds of one commit gave different packages"
+
+report=$(lintian --pedantic "$deb" 2>/dev/null)
+[ -z "$report" ] || echo "$report"
+if echo "$report" | grep -q '^[EW]: '; then
+    fail "lintian --pedantic reports errors or warnings"
+fi
+
+mkdir "$work/unpacked"
+dpkg-deb -x "$deb" "$work/unpacked"
+# Debian 12's C start files carry no control flow protection mark, so no
+# program linked there can; every other protection must be there.
+hardening-check --nocfprotection "$work/unpacked/usr/bin/konvert" || fail "hardening-check: a protection is missing"
+if readelf -S "$work/unpacked/usr/bin/konvert" | grep -q '\.comment'; then
+    fail "the program still has its .comment section"
+fi
+for file in usr/share/doc/konvert/copyright usr/share/doc/konvert/changelog.gz usr/share/man/man1/konvert.1.gz; do
+    [ -f "$work/unpacked/$file" ] || fail "not in the package: $file"
+done
+[ "$(dpkg-deb -f "$deb" Section)" = math ] || fail "the package's section is not math"
+if dpkg-deb -I "$deb" | grep -q 'konvert\.org' || grep -rq 'konvert\.org' "$work/unpacked"; then
+    fail "the package names konvert.org, a domain that is not ours"
+fi
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6; do
+    echo "$depends" | grep -q "$package" || fail "the package does not depend on $package"
+done
 echo "packaging checks passed"
