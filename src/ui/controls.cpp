@@ -280,7 +280,7 @@ void TForm::addControl(QWidget* control)
     control->installEventFilter(this);
 }
 
-void TForm::place(QWidget* control, const char* name, TBounds bounds)
+void TForm::place(QWidget* control, const char* name, TBounds bounds) const
 {
     control->setObjectName(QString::fromUtf8(name));
     control->setGeometry(qRound(bounds.left * scale_), qRound(bounds.top * scale_), qRound(bounds.width * scale_),

@@ -121,7 +121,7 @@ private:
     friend class TEdit;
     friend class TButton;
 
-    void place(QWidget* control, const char* name, TBounds bounds);
+    void place(QWidget* control, const char* name, TBounds bounds) const;
     void addControl(QWidget* control);
     void fitOuterSize();
     // Runs OnExit of `edit`; false when the handler took the focus back.
