@@ -29,6 +29,12 @@ TForm1::TForm1()
     edNeoDekadni.Describe(Label2.text(), QStringLiteral("0 \u2026 65535"));
     edBinarni.Describe(Label3.text(), QStringLiteral("up to 16 binary digits"));
     edHex.Describe(Label4.text(), QStringLiteral("up to 4 hexadecimal digits"));
+    // The widest texts a conversion writes show whole, whatever font the form
+    // found: at most this many of these characters.
+    edDekadni.FitText("-0123456789", 6);
+    edNeoDekadni.FitText("0123456789", 5);
+    edBinarni.FitText("01", 16);
+    edHex.FitText("0123456789ABCDEF", 4);
 
     edDekadni.OnExit = std::bind_front(&TForm1::edDekadniExit, this);
     edDekadni.OnKeyPress = std::bind_front(&TForm1::edDekadniKeyPress, this);

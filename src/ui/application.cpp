@@ -30,9 +30,22 @@ namespace {
 
 // Qt ends the process with an abort and a core dump when it finds no display.
 // While the platform starts, its messages are held back; a fatal one becomes
-// a single line and exit code 1, the others are passed on once it is up.
+// two lines (what was tried, and the platform's own reason) and exit code 1,
+// the others are passed on once it is up.
 std::vector<std::pair<QtMsgType, QString>> heldMessages;
 QtMessageHandler previousHandler = nullptr;
+
+// What the platform said before giving up, on one line: "could not connect
+// to display :0", "Failed to create wl_display (…)", "Could not find the Qt
+// platform plugin "x" in """.
+QString platformReason(const QString& fatal)
+{
+    QStringList reasons;
+    for (const auto& [type, message] : heldMessages)
+        if (type != QtDebugMsg)
+            reasons << message.simplified();
+    return reasons.isEmpty() ? fatal.section(u'\n', 0, 0).simplified() : reasons.join(QLatin1String("; "));
+}
 
 void holdStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -40,10 +53,13 @@ void holdStartupMessage(QtMsgType type, const QMessageLogContext&, const QString
         heldMessages.emplace_back(type, message);
         return;
     }
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    std::fprintf(stderr, "konvert: cannot open a window: no usable display (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
-                 display ? display : "", wayland ? wayland : "");
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? value : "";
+    };
+    std::fprintf(stderr, "konvert: cannot open a window (DISPLAY=%s, WAYLAND_DISPLAY=%s, QT_QPA_PLATFORM=%s)\nkonvert: %s\n",
+                 variable("DISPLAY"), variable("WAYLAND_DISPLAY"), variable("QT_QPA_PLATFORM"),
+                 platformReason(message).toLocal8Bit().constData());
     std::_Exit(1);
 }
 

@@ -18,8 +18,9 @@ class TForm;
 
 class TApplication : public QApplication {
 public:
-    // Without a display to open windows on, prints one line on stderr and
-    // ends the process with exit code 1.
+    // Without a display to open windows on, prints two lines on stderr (what
+    // was tried, and the platform's reason) and ends the process with exit
+    // code 1.
     TApplication(int& argc, char** argv);
 
     // The executable's file name without its directory, cut at its first ".",

@@ -16,6 +16,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWindow>
 
 #include <algorithm>
@@ -113,6 +116,28 @@ TEdit::TEdit(TForm* owner, const char* name, TBounds bounds, const char* text)
     setMaxLength(std::numeric_limits<int>::max());  // Qt's default would cut a paste at 32767
     owner->place(this, name, bounds);
     owner->addControl(this);
+}
+
+void TEdit::FitText(std::string_view alphabet, int length)
+{
+    // The room a line edit leaves its text: the contents rectangle less its
+    // two-pixel margins, one pixel and the cursor's width; a wider text scrolls.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this) - textMargins();
+    const int room = inside.width() - 2 * 2 - 1 - style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, this);
+    QFont fitted = font();
+    for (int pixels = fitted.pixelSize(); pixels > 6; --pixels) {
+        fitted.setPixelSize(pixels);
+        const QFontMetrics metrics(fitted);
+        int widest = 0;
+        for (const char c : alphabet)
+            widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(c)));
+        if (widest * length <= room)
+            break;
+    }
+    if (fitted != font())
+        setFont(fitted);
 }
 
 std::string TEdit::Text() const { return text().toStdString(); }
@@ -270,8 +295,20 @@ TForm::TForm(const char* name, TBounds outer, const char* caption)
     font.setPixelSize(qRound(16 * scale_));
     font.setBold(true);
     setFont(font);
-    move(qRound(outer.left * scale_), qRound(outer.top * scale_));
+    keepOnScreen();
     fitOuterSize();
+}
+
+// The designed position where the whole window fits on the screen's
+// available area; otherwise the window moves (it never shrinks) so that as
+// much of it as possible lies there, its title bar first.
+void TForm::keepOnScreen()
+{
+    const QRect available = screen()->availableGeometry();
+    const QSize size(qRound(outer_.width * scale_), qRound(outer_.height * scale_));
+    const int left = std::min(qRound(outer_.left * scale_), available.right() + 1 - size.width());
+    const int top = std::min(qRound(outer_.top * scale_), available.bottom() + 1 - size.height());
+    move(std::max(left, available.left()), std::max(top, available.top()));
 }
 
 void TForm::addControl(QWidget* control)

@@ -72,6 +72,10 @@ public:
     // (also shown as its tooltip).
     void Describe(const QString& name, const QString& description);
 
+    // Makes the edit's font smaller, if it must be, so that any `length`
+    // characters of `alphabet` show whole inside the edit.
+    void FitText(std::string_view alphabet, int length);
+
     std::string Text() const;  // UTF-8
     void SetText(std::string_view text);  // raises no event
     void SetFocus();  // from inside OnExit, cancels the move in progress
@@ -124,6 +128,7 @@ private:
     void place(QWidget* control, const char* name, TBounds bounds) const;
     void addControl(QWidget* control);
     void fitOuterSize();
+    void keepOnScreen();
     // Runs OnExit of `edit`; false when the handler took the focus back.
     bool runExit(TEdit* edit);
     bool settleBypass();

@@ -40,6 +40,8 @@ epoch=$(git -C "$source" log -1 --format=%ct 2>/dev/null || date -r "$source/CMa
 for copy in first second; do
     mkdir -p "$work/$copy/konvert"
     tar -C "$source" --exclude=./.git --exclude='./build*' --exclude=./.cache -cf - . | tar -C "$work/$copy/konvert" -xf -
+done
+for copy in first second; do
     SOURCE_DATE_EPOCH=$epoch "$work/$copy/konvert/scripts/package" "$work/$copy/out" >/dev/null ||
         fail "scripts/package failed in $copy folder"
 done
