@@ -8,12 +8,16 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -185,7 +189,7 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (OnPaste && !isReadOnly() && event->matches(QKeySequence::Paste)) {
+    if (!isReadOnly() && event->matches(QKeySequence::Paste)) {
         pasteFrom(QClipboard::Clipboard);
         event->accept();
         return;
@@ -211,7 +215,7 @@ void TEdit::type(const QString& kept)
 void TEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     // A middle click pastes the X11 selection.
-    if (OnPaste && !isReadOnly() && event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+    if (!isReadOnly() && event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
         deselect();
         pasteFrom(QClipboard::Selection);
         event->accept();
@@ -238,7 +242,7 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event)
             if (name == command)
                 text += u'\t' + keys.toString(QKeySequence::NativeText);
         action->setText(text);
-        if (OnPaste && name == working[2].first) {
+        if (name == working[2].first) {
             action->disconnect(this);
             connect(action, &QAction::triggered, this, [this] { pasteFrom(QClipboard::Clipboard); });
         }
@@ -248,12 +252,57 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event)
 
 void TEdit::pasteFrom(QClipboard::Mode mode)
 {
-    const QString pasted = QGuiApplication::clipboard()->text(mode);
+    pasteText(QGuiApplication::clipboard()->text(mode), cursorPosition());
+}
+
+bool TEdit::pasteText(const QString& pasted, int at)
+{
+    if (pasted.size() > PasteLimit) {
+        // Refused whole, with the reason shown where the user is looking once
+        // the menu or the drag that brought it is gone.
+        QApplication::beep();
+        const QString reason = QStringLiteral("Not pasted: %1 characters, and a field takes at most %2.")
+                                   .arg(pasted.size())
+                                   .arg(PasteLimit);
+        QTimer::singleShot(0, this, [this, reason] { QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this); });
+        return false;
+    }
     std::string text = pasted.toStdString();
-    if (!Application()->Guard([&] { OnPaste(this, text); }))
-        return;
+    if (OnPaste && !Application()->Guard([&] { OnPaste(this, text); }))
+        return false;
+    if (at != cursorPosition()) {
+        deselect();
+        setCursorPosition(at);
+    }
     if (!text.empty() || hasSelectedText())
         insert(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    return true;
+}
+
+void TEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    QLineEdit::dragMoveEvent(event);
+    if (event->source() != this && event->isAccepted())
+        event->setDropAction(Qt::CopyAction);  // a drop never takes text out of another field
+}
+
+void TEdit::dropEvent(QDropEvent* event)
+{
+    // Text dragged within the edit only moves; anything else is a paste where
+    // it lands, into a field that has to be entered first.
+    if (event->source() == this || isReadOnly() || !event->mimeData()->hasText()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    if (owner_->IsControl(this) && owner_->focusWidget() != this && !owner_->MoveFocus(this, Qt::MouseFocusReason)) {
+        event->ignore();
+        return;
+    }
+    if (pasteText(event->mimeData()->text(), cursorPositionAt(event->position().toPoint())))
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TEdit::inputMethodEvent(QInputMethodEvent* event)

@@ -29,9 +29,11 @@
 // keypad key its own character; AltGr and other level shifts type what they
 // show. Keys that type no character (Delete, arrows, Home, End, Shift+Insert,
 // Ctrl+Insert, Ctrl+arrows) edit as usual. Pasting and dropping are not typing
-// and are not filtered; a paste (Shift+Insert, the context menu, a middle
-// click) goes to OnPaste, which may rewrite the text before the edit
-// receives it.
+// and are not filtered. A paste (Shift+Insert, the context menu, a middle
+// click, a drop) of more than PasteLimit characters is refused whole, with a
+// beep and a tooltip saying why; a shorter one goes to OnPaste, which may
+// rewrite the text before the edit receives it. A drop on another edit of the
+// form enters it first, as a click does.
 
 #include <QClipboard>
 #include <QLabel>
@@ -62,6 +64,11 @@ public:
 
 class TEdit : public QLineEdit {
 public:
+    // The longest text a paste may bring, in UTF-16 units: far beyond any
+    // number, and short enough that the window answers at once with it
+    // selected in a field.
+    static constexpr qsizetype PasteLimit = 4096;
+
     TEdit(TForm* owner, const char* name, TBounds bounds, const char* text);
 
     std::function<void(TObject* sender)> OnExit;
@@ -86,6 +93,8 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The characters of `typed` that OnKeyPress lets through.
@@ -93,6 +102,8 @@ private:
     // Types `kept`: Backspace erases, other control codes do nothing.
     void type(const QString& kept);
     void pasteFrom(QClipboard::Mode mode);
+    // Pastes `pasted` at character `at`; false when it was refused.
+    bool pasteText(const QString& pasted, int at);
 
     TForm* owner_;
 };

@@ -13,7 +13,10 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QInputMethodEvent>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QToolTip>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -126,6 +129,17 @@ class WindowTest : public QObject {
     {
         for (int i = 0; i < 4; ++i)
             edits()[std::size_t(i)]->setText(values[i]);
+    }
+    // Drops `text` at the end of `edit`, as a drag from another program does.
+    static void dropOn(TEdit& edit, const QString& text)
+    {
+        QMimeData data;
+        data.setText(text);
+        const QPointF at(edit.width() - 4, edit.height() / 2);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&edit, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&edit, &drop);
     }
     // Moves the focus to `edit` by clicking it, as a user would.
     void clickInto(TEdit& edit)
@@ -586,6 +600,67 @@ private slots:
             QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier);
         }
         QCOMPARE(edit.text(), received);
+    }
+
+    // A paste longer than any number is refused whole, by every route, with
+    // the reason shown; one just under the limit goes in, and the time it
+    // takes is printed.
+    void pastesOverTheLimitAreRefusedWhole_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<bool>("pasted");
+        for (const char* route : {"Shift+Insert", "menu", "drop"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, over").arg(route))) << QString(route) << TEdit::PasteLimit + 1 << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, at the limit").arg(route))) << QString(route) << TEdit::PasteLimit << true;
+        }
+    }
+    void pastesOverTheLimitAreRefusedWhole()
+    {
+        QFETCH(QString, route);
+        QFETCH(qsizetype, length);
+        QFETCH(bool, pasted);
+        clickInto(form->edBinarni);
+        form->edBinarni.setText("1");
+        const QString text(length, u'1');
+        QApplication::clipboard()->setText(text);
+        QElapsedTimer took;
+        took.start();
+        if (route == "Shift+Insert") {
+            QTest::keyClick(&form->edBinarni, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (route == "menu") {
+            QTimer::singleShot(0, [] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+                    if (action->text().startsWith("&Paste"))
+                        action->trigger();
+                if (menu)
+                    menu->close();
+            });
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5), form->edBinarni.mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(&form->edBinarni, &request);
+        } else {
+            dropOn(form->edBinarni, text);
+        }
+        qInfo("%s of %lld characters: %.1f ms", qPrintable(route), static_cast<long long>(length),
+              double(took.nsecsElapsed()) / 1e6);
+        QCOMPARE(form->edBinarni.text(), pasted ? "1" + text : "1");
+        QTest::qWait(10);
+        QCOMPARE(QToolTip::isVisible(), !pasted);
+        if (!pasted)
+            QVERIFY2(QToolTip::text().contains(QString::number(TEdit::PasteLimit)), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+    }
+
+    // A drop on another field is a move there: a refused exit keeps it out.
+    void dropAfterARefusedMoveChangesNothing()
+    {
+        clickInto(form->edBinarni);
+        form->edBinarni.setText(QString(17, u'1'));
+        dropOn(form->edHex, "AB");
+        QCOMPARE(exits["edBinarni"], 1);
+        QCOMPARE(QApplication::focusWidget(), &form->edBinarni);
+        QCOMPARE(form->edHex.text(), "0000");
     }
 
     void screenReadersKnowEachField()
