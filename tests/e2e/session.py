@@ -1,0 +1,127 @@
+# SPDX-FileCopyrightText: 2026 The Konvert developers
+# SPDX-License-Identifier: MIT
+"""What the desktop tests share: starting processes that end with the test
+whichever way it ends, a time limit, driving keys and the pointer with
+xdotool, and reading the program back through the accessibility bus."""
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+started = []  # processes to end, each the leader of its own group
+
+
+def start(*command, **options):
+    process = subprocess.Popen(list(command), start_new_session=True, **options)
+    started.append(process)
+    return process
+
+
+def end_started():
+    for process in started:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait()
+
+
+def give_up(signum, frame):
+    sys.exit(f"desktop test stopped by signal {signum}")
+
+
+def limit_time(seconds):
+    """Ends the test with a message after `seconds`, and on SIGTERM."""
+    signal.signal(signal.SIGTERM, give_up)
+    signal.signal(signal.SIGALRM, lambda *_: sys.exit(f"desktop test took over {seconds} s"))
+    signal.alarm(seconds)
+
+FIELDS = ["Oznacen dekadni", "Neoznacen dekadni", "Binarni", "Heksadekadni"]
+failures = []
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def settle():
+    time.sleep(0.4)
+
+
+def find(root, predicate):
+    stack = [root]
+    while stack:
+        node = stack.pop()
+        if node is None:
+            continue
+        try:
+            if predicate(node):
+                return node
+            stack.extend(node)
+        except Exception:
+            pass
+    return None
+
+
+def application(program):
+    for _ in range(100):
+        if program.poll() is not None:
+            sys.exit(f"konvert ended with exit code {program.returncode} before it appeared on the accessibility bus")
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == "konvert":
+                return app
+        time.sleep(0.1)
+    sys.exit("konvert never appeared on the accessibility bus")
+
+
+def field(app, name):
+    return find(app, lambda n: n.getRole() == pyatspi.ROLE_TEXT and n.name == name)
+
+
+def texts(app):
+    return [field(app, name).queryText().getText(0, -1) for name in FIELDS]
+
+
+def focused(app):
+    node = find(app, lambda n: n.getState().contains(pyatspi.STATE_FOCUSED))
+    return node.name if node else None
+
+
+def selection(app, name):
+    text = field(app, name).queryText()
+    return text.getSelection(0)[:2] if text.getNSelections() else None
+
+
+def click(node, button=1):
+    x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", str(button))
+    settle()
+
+
+def box():
+    """The box on screen, as (caption, message), or None."""
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != "konvert":
+            continue
+        for window in app:
+            if window.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG):
+                label = find(window, lambda n: n.getRole() == pyatspi.ROLE_LABEL and n.name)
+                return window.name, label.name if label else ""
+    return None
+
+
+def report():
+    """Says how it went and exits with 0 when every check passed."""
+    print(f"{len(failures) == 0 and 'all' or 'not all'} desktop checks passed")
+    sys.exit(1 if failures else 0)
+
+
+def expect(what, actual, wanted):
+    if actual != wanted:
+        failures.append(f"{what}: got {actual!r}, wanted {wanted!r}")
+        print(f"FAIL {what}: got {actual!r}, wanted {wanted!r}")
+    else:
+        print(f"ok   {what}")

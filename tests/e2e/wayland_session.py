@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Konvert developers
+# SPDX-License-Identifier: MIT
+"""The real program on weston with Qt's Wayland platform: keys and clicks
+sent with xdotool to weston's window, the texts read back through the
+accessibility bus, and where weston put each window read from its scene
+graph. A Wayland client cannot place its windows, so where they stand is the
+compositor's; the rest is as on X11.
+
+    wayland_session.py KONVERT   (inside dbus-run-session, see wayland_session.sh)
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+
+from session import (FIELDS, application, box, end_started, expect, focused, limit_time, report, selection,
+                     settle, start, texts, xdotool)
+
+konvert = sys.argv[1]
+limit_time(120)
+
+
+def windows():
+    """Weston's top-level windows: {title: (app id, left, top, right, bottom)}."""
+    out = subprocess.run(["weston-debug", "scene-graph"], capture_output=True, text=True, timeout=10).stdout
+    found = {}
+    for match in re.finditer(r"top-level window '([^']*)' of ([^,]*),[^\n]*\n\s*position: \((-?\d+), (-?\d+)\) -> "
+                             r"\((-?\d+), (-?\d+)\)", out):
+        found[match.group(1)] = (match.group(2), *(int(match.group(i)) for i in range(3, 7)))
+    return found
+
+
+def wait_for_window(title, present=True):
+    for _ in range(50):
+        if (title in windows()) == present:
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def eventually(check, wanted):
+    """What `check()` gives once it gives `wanted`, or after 5 s."""
+    for _ in range(50):
+        got = check()
+        if got == wanted:
+            break
+        time.sleep(0.1)
+    return got
+
+
+def click_at(x, y):
+    """Clicks at (x, y) of weston's output, through weston's X11 window."""
+    xdotool("mousemove", "--window", output_window, str(x), str(y))
+    settle()  # the window's own title bar reacts to a click only once it has seen the pointer
+    xdotool("click", "1")
+    settle()
+
+
+def run():
+    global output_window
+    output_window = subprocess.run(["xdotool", "search", "--sync", "--class", "weston"], capture_output=True,
+                                   text=True, check=True).stdout.split()[0]
+    xdotool("windowfocus", output_window)
+    # From outside weston's window, so that the pointer enters it when it moves there.
+    xdotool("mousemove", "900", "700")
+    environment = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "wayland"}
+    environment.pop("DISPLAY", None)  # Wayland or nothing
+    program = start(konvert, env=environment)
+    app = application(program)
+    for _ in range(50):
+        if focused(app):
+            break
+        time.sleep(0.1)
+
+    expect("the window is on weston with its title and desktop file name",
+           wait_for_window("DAZUDOV IRIVEDAZOZ") and windows()["DAZUDOV IRIVEDAZOZ"][0], "org.konvert.Konvert")
+    expect("at start, all four read 0", texts(app), ["0", "0", "0", "0"])
+    expect("at start, the signed field has the focus", focused(app), FIELDS[0])
+    expect("at start, its 0 is selected", selection(app, FIELDS[0]), (0, 1))
+
+    xdotool("type", "--", "-1")
+    xdotool("key", "Tab")
+    settle()
+    expect("-1 and Tab", texts(app), ["-1", "65535", "1111111111111111", "FFFF"])
+    expect("Tab enters the unsigned field with its text selected", (focused(app), selection(app, FIELDS[1])),
+           (FIELDS[1], (0, 5)))
+
+    xdotool("type", "70000")
+    xdotool("key", "Tab")
+    settle()
+    expect("70000 is refused silently", (texts(app), box()), (["-1", "70000", "1111111111111111", "FFFF"], None))
+    expect("... the focus stays with the text selected", (focused(app), selection(app, FIELDS[1])),
+           (FIELDS[1], (0, 5)))
+
+    _, left, top, right, bottom = windows()["DAZUDOV IRIVEDAZOZ"]
+    xdotool("type", "1")
+    xdotool("key", "shift+Tab")
+    xdotool("type", "40000")
+    xdotool("key", "Tab")
+    settle()
+    expect("leaving 40000 shows Prekoracenje", box(), ("konvert", "Prekoracenje"))
+    expect("... in a window of its own", wait_for_window("konvert"), True)
+    click_at(left + 10, bottom - 10)  # on the blocked main window
+    xdotool("key", "Return")
+    settle()
+    expect("after a click on the main window, Return still closes the box", (box(), wait_for_window("konvert", False)),
+           (None, True))
+    expect("... and the focus is back with 40000 selected",
+           eventually(lambda: (focused(app), selection(app, FIELDS[0])), (FIELDS[0], (0, 5))), (FIELDS[0], (0, 5)))
+
+    xdotool("key", "BackSpace", "Tab")
+    settle()
+    expect("an empty signed field shows the error box", box(), ("konvert", "'' is not a valid integer value."))
+    click_at(left + 10, bottom - 10)
+    xdotool("key", "Return")
+    settle()
+    expect("after a click on the main window, Return closes the error box", box(), None)
+    expect("... which changed nothing", texts(app), ["", "1", "0000000000000001", "0001"])
+    expect("... and the focus is where it was going", eventually(lambda: focused(app), FIELDS[1]), FIELDS[1])
+
+    click_at(right - 17, top + 15)  # the close button of the window's own title bar
+    expect("closing the window ends the program with 0", program.wait(timeout=10), 0)
+
+
+try:
+    run()
+finally:
+    end_started()
+report()

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Konvert developers
+# SPDX-License-Identifier: MIT
+# Runs wayland_session.py against weston, a real Wayland compositor, shown
+# through its X11 backend on a private Xvfb display, with an accessibility bus
+# of its own.   wayland_session.sh KONVERT
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+. "$here/../../scripts/xsession.sh"
+start_x_session 1024x768
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+chmod 700 "$XDG_RUNTIME_DIR"
+trap 'kill "${x_session_pids[@]}" 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+# No panel, no screen lock, no animations (a closing box would keep the
+# focus from its window while it fades), and an input method that exits at
+# once, so that weston's on-screen keyboard stays away.
+cat > "$XDG_RUNTIME_DIR/weston.ini" <<INI
+[core]
+idle-time=0
+[shell]
+panel-position=none
+locking=false
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+[input-method]
+path=$(command -v true)
+INI
+weston --backend=x11-backend.so --config="$XDG_RUNTIME_DIR/weston.ini" --socket=konvert-test \
+    --width=800 --height=600 --debug >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
+x_session_pids+=($!)
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/konvert-test" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/konvert-test" ] || { cat "$XDG_RUNTIME_DIR/weston.log"; echo "weston did not start"; exit 1; }
+export WAYLAND_DISPLAY=konvert-test
+dbus-run-session -- bash -c '
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    launcher=$!
+    trap "kill $launcher 2>/dev/null || true" EXIT
+    sleep 0.5
+    /usr/bin/python3 "$0" "$1"' "$here/wayland_session.py" "$1"
