@@ -15,8 +15,8 @@ import time
 
 import pyatspi
 
-from session import (FIELDS, application, box, click, end_started, expect, field, find, focused, limit_time,
-                     report, selection, settle, start, texts, xdotool)
+from session import (FIELDS, application, box, check_start_and_a_conversion, click, expect, field, find, focused,
+                     limit_time, run_session, selection, settle, start, texts, xdotool)
 
 konvert, icon_pixels = sys.argv[1], sys.argv[2]
 limit_time(120)
@@ -97,22 +97,8 @@ def run():
 
 
 def session(app):
-    for _ in range(50):
-        if focused(app):
-            break
-        time.sleep(0.1)
-
+    check_start_and_a_conversion(app)
     main = x_windows("^DAZUDOV IRIVEDAZOZ$")[0]
-    expect("at start, all four read 0", texts(app), ["0", "0", "0", "0"])
-    expect("at start, the signed field has the focus", focused(app), FIELDS[0])
-    expect("at start, its 0 is selected", selection(app, FIELDS[0]), (0, 1))
-
-    xdotool("type", "--", "-1")
-    xdotool("key", "Tab")
-    settle()
-    expect("-1 and Tab", texts(app), ["-1", "65535", "1111111111111111", "FFFF"])
-    expect("Tab enters the unsigned field", focused(app), FIELDS[1])
-    expect("... with its text selected", selection(app, FIELDS[1]), (0, 5))
 
     xdotool("type", "70000")
     xdotool("key", "Tab")
@@ -236,8 +222,4 @@ def session(app):
     expect("closing the window ends the program with 0", program.wait(timeout=10), 0)
 
 
-try:
-    run()
-finally:
-    end_started()
-report()
+run_session(run)

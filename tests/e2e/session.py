@@ -125,3 +125,29 @@ def expect(what, actual, wanted):
         print(f"FAIL {what}: got {actual!r}, wanted {wanted!r}")
     else:
         print(f"ok   {what}")
+
+
+def check_start_and_a_conversion(app):
+    """The window as it starts, then -1 and Tab from the signed field."""
+    for _ in range(50):
+        if focused(app):
+            break
+        time.sleep(0.1)
+    expect("at start, all four read 0", texts(app), ["0", "0", "0", "0"])
+    expect("at start, the signed field has the focus", focused(app), FIELDS[0])
+    expect("at start, its 0 is selected", selection(app, FIELDS[0]), (0, 1))
+    xdotool("type", "--", "-1")
+    xdotool("key", "Tab")
+    settle()
+    expect("-1 and Tab", texts(app), ["-1", "65535", "1111111111111111", "FFFF"])
+    expect("Tab enters the unsigned field with its text selected", (focused(app), selection(app, FIELDS[1])),
+           (FIELDS[1], (0, 5)))
+
+
+def run_session(run):
+    """Runs the checks, ends what they started whichever way they end, and reports."""
+    try:
+        run()
+    finally:
+        end_started()
+    report()

@@ -15,8 +15,8 @@ import subprocess
 import sys
 import time
 
-from session import (FIELDS, application, box, end_started, expect, focused, limit_time, report, selection,
-                     settle, start, texts, xdotool)
+from session import (FIELDS, application, box, check_start_and_a_conversion, expect, focused, limit_time,
+                     run_session, selection, settle, start, texts, xdotool)
 
 konvert = sys.argv[1]
 limit_time(120)
@@ -69,23 +69,9 @@ def run():
     environment.pop("DISPLAY", None)  # Wayland or nothing
     program = start(konvert, env=environment)
     app = application(program)
-    for _ in range(50):
-        if focused(app):
-            break
-        time.sleep(0.1)
-
     expect("the window is on weston with its title and desktop file name",
            wait_for_window("DAZUDOV IRIVEDAZOZ") and windows()["DAZUDOV IRIVEDAZOZ"][0], "org.konvert.Konvert")
-    expect("at start, all four read 0", texts(app), ["0", "0", "0", "0"])
-    expect("at start, the signed field has the focus", focused(app), FIELDS[0])
-    expect("at start, its 0 is selected", selection(app, FIELDS[0]), (0, 1))
-
-    xdotool("type", "--", "-1")
-    xdotool("key", "Tab")
-    settle()
-    expect("-1 and Tab", texts(app), ["-1", "65535", "1111111111111111", "FFFF"])
-    expect("Tab enters the unsigned field with its text selected", (focused(app), selection(app, FIELDS[1])),
-           (FIELDS[1], (0, 5)))
+    check_start_and_a_conversion(app)
 
     xdotool("type", "70000")
     xdotool("key", "Tab")
@@ -124,8 +110,4 @@ def run():
     expect("closing the window ends the program with 0", program.wait(timeout=10), 0)
 
 
-try:
-    run()
-finally:
-    end_started()
-report()
+run_session(run)
