@@ -235,8 +235,9 @@ private slots:
         qInfo("%d boxes were shown and closed", boxes);
     }
 
-    // A pasted megabyte is refused or reported like any other text; the time
-    // it takes is printed, and a box for it fits on the screen.
+    // A pasted megabyte is refused whole. Typed, a text that long gets in:
+    // leaving the field is then refused or reported like any other text, the
+    // time it takes is printed, and a box for it fits on the screen.
     void megabyteTexts_data()
     {
         QTest::addColumn<int>("field");
@@ -254,9 +255,11 @@ private slots:
         TEdit* edit = edits()[std::size_t(field)];
         QTest::mouseClick(edit, Qt::LeftButton);
         QApplication::clipboard()->setText(text);
+        edit->setText(QStringLiteral("0"));
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
-        QCOMPARE(edit->text().size(), text.size());
+        QCOMPARE(edit->text(), QStringLiteral("0"));
+        edit->setText(text);  // as typed: typing has no limit
         QCoreApplication::processEvents();  // the paste's own repaint is not the exit's
         const int boxesBefore = boxes;
         QElapsedTimer clock;
