@@ -170,7 +170,10 @@ void TApplication::execBox(QMessageBox& box)
     box.setParent(mainForm_ ? mainForm_ : activeWindow(), Qt::Dialog | Qt::CustomizeWindowHint
                                                                | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        const int captionWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 120;
+        // On Wayland the box draws its own title bar, which centres the
+        // caption between its icon and three buttons.
+        const int room = platformName().startsWith(QLatin1String("wayland")) ? 200 : 120;
+        const int captionWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + room;
         grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
                       0, 1, grid->columnCount());
     }
