@@ -33,20 +33,6 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// Counts the paints a widget gets: the blinking cursor's among them.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -90,7 +76,7 @@ int main(int argc, char* argv[])
                 worstDelay = std::max(worstDelay, double(now - last) / 1e6 - period);
                 last = now;
             });
-            PaintCounter paints(edit);
+            const EventCounter paints(edit, [](QEvent* event) { return event->type() == QEvent::Paint; });
             const double cpuBefore = threadCpuMs();
             ticker.start(period);
             QTest::qWait(2000);

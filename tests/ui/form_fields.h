@@ -7,9 +7,12 @@
 
 #include "Unit1.h"
 
+#include <QEvent>
 #include <QStringList>
 
 #include <array>
+#include <functional>
+#include <utility>
 
 inline std::array<TEdit*, 4> fieldsOf(TForm1& form)
 {
@@ -23,3 +26,23 @@ inline QStringList textsOf(TForm1& form)
         texts << edit->text();
     return texts;
 }
+
+// Counts the events a widget receives that `counts` picks.
+class EventCounter : public QObject {
+public:
+    EventCounter(QWidget* widget, std::function<bool(QEvent*)> counts) : counts_(std::move(counts))
+    {
+        widget->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += counts_(event);
+        return false;
+    }
+
+private:
+    std::function<bool(QEvent*)> counts_;
+};

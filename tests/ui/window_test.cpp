@@ -75,45 +75,23 @@ private:
     QTimer timer_;
 };
 
-// Counts the mouse and context-menu events a widget receives.
-class ClickCounter : public QObject {
-public:
-    explicit ClickCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::ContextMenu:
-            ++count;
-            break;
-        case QEvent::MouseMove:  // hovering is no part of a click
-            count += static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
-            break;
-        default:
-            break;
-        }
+// Whether an event is part of a click: hovering is not.
+bool isClickEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+        return true;
+    case QEvent::MouseMove:
+        return static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+    default:
         return false;
     }
-};
+}
 
-// Counts the focus-in events a widget receives.
-class FocusInCounter : public QObject {
-public:
-    explicit FocusInCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::FocusIn;
-        return false;
-    }
-};
+bool isFocusIn(QEvent* event) { return event->type() == QEvent::FocusIn; }
 
 }  // namespace
 
@@ -257,7 +235,7 @@ private slots:
         form->edNeoDekadni.setText("70000");
         form->edBinarni.setText("101");
         form->edBinarni.setCursorPosition(0);
-        const FocusInCounter entered(&form->edBinarni);
+        const EventCounter entered(&form->edBinarni, isFocusIn);
         QTest::mouseClick(&form->edBinarni, Qt::LeftButton, {}, QPoint(150, 14));
         QCOMPARE(QApplication::focusWidget(), &form->edNeoDekadni);
         QCOMPARE(form->edNeoDekadni.selectedText(), "70000");
@@ -284,7 +262,7 @@ private slots:
         QFETCH(bool, twice);
         clickInto(form->edBinarni);
         form->edBinarni.setText(QString(17, u'1'));
-        const ClickCounter reached(&form->edHex);
+        const EventCounter reached(&form->edHex, isClickEvent);
         const PopupCloser menus;
         // Through the window, as the platform delivers a click: Qt adds the
         // context menu and the double click on its way to the widget.
@@ -400,7 +378,7 @@ private slots:
     void overflowInTheSignedFieldIsAnnouncedBeforeTheFocusReturns()
     {
         form->edDekadni.setText("40000");
-        const FocusInCounter entered(&form->edNeoDekadni);
+        const EventCounter entered(&form->edNeoDekadni, isFocusIn);
         SeenBox box;
         closeNextBox(box, Qt::Key_Escape);
         QTest::keyClick(&form->edDekadni, Qt::Key_Tab);
