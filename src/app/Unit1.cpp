@@ -6,6 +6,7 @@
 #include "fields.h"
 
 #include <functional>
+#include <utility>
 
 using konvert::Field;
 
@@ -29,12 +30,12 @@ TForm1::TForm1()
     edNeoDekadni.Describe(Label2.text(), QStringLiteral("0 \u2026 65535"));
     edBinarni.Describe(Label3.text(), QStringLiteral("up to 16 binary digits"));
     edHex.Describe(Label4.text(), QStringLiteral("up to 4 hexadecimal digits"));
-    // The widest texts a conversion writes show whole, whatever font the form
-    // found: at most this many of these characters.
-    edDekadni.FitText("-0123456789", 6);
-    edNeoDekadni.FitText("0123456789", 5);
-    edBinarni.FitText("01", 16);
-    edHex.FitText("0123456789ABCDEF", 4);
+    // The widest text a conversion writes shows whole, whatever font the form found.
+    for (const auto& [edit, field] : {std::pair<TEdit*, Field>{&edDekadni, Field::Dekadni}, {&edNeoDekadni, Field::NeoDekadni},
+                                      {&edBinarni, Field::Binarni}, {&edHex, Field::Hex}}) {
+        const konvert::RenderingBound bound = konvert::renderingBound(field);
+        edit->FitText(bound.alphabet, bound.length);
+    }
 
     edDekadni.OnExit = std::bind_front(&TForm1::edDekadniExit, this);
     edDekadni.OnKeyPress = std::bind_front(&TForm1::edDekadniKeyPress, this);

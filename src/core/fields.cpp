@@ -40,6 +40,21 @@ std::string renderField(Field field, Word word)
     return renderHex(word);
 }
 
+RenderingBound renderingBound(Field field)
+{
+    switch (field) {
+    case Field::Dekadni:
+        return {"-0123456789", 6};
+    case Field::NeoDekadni:
+        return {"0123456789", 5};
+    case Field::Binarni:
+        return {"01", 16};
+    case Field::Hex:
+        break;
+    }
+    return {"0123456789ABCDEF", 4};
+}
+
 void leaveField(FieldWindow& window, Field field)
 {
     const Reading word = readField(field, window.text(field));

@@ -42,6 +42,14 @@ inline constexpr std::string_view overflowMessage = "Prekoracenje";
 [[nodiscard]] Reading readField(Field field, std::string_view text);
 std::string renderField(Field field, Word word);
 
+// What a field's rendering can hold: only characters of `alphabet`, at most
+// `length` of them. The window makes room for that many of the widest.
+struct RenderingBound {
+    std::string_view alphabet;
+    int length;
+};
+RenderingBound renderingBound(Field field);
+
 // Runs when the focus leaves `field`. Reads its text; on success writes the
 // word into the three other fields and never into `field` itself. A text that
 // does not fit changes nothing and gets the focus back with its text selected

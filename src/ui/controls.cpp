@@ -16,13 +16,13 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QTimer>
-#include <QToolTip>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -405,11 +405,8 @@ bool TForm::MoveFocus(QWidget* control, Qt::FocusReason reason)
     auto* edit = dynamic_cast<TEdit*>(focusWidget());
     if (edit && edit != control && edit->OnExit && !runExit(edit))
         return false;
-    {
-        const QScopedValueRollback moving(moving_, true);
-        entered_ = control;
-        control->setFocus(reason);
-    }
+    entered_ = control;  // first: its focus-in is then no move around the form
+    control->setFocus(reason);
     // Entered by keyboard, an edit has its text selected, even when a box
     // has left the window inactive and Qt would not select it on its own.
     if (auto* entered = dynamic_cast<TEdit*>(control); entered && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
@@ -438,7 +435,7 @@ bool TForm::settleBypass()
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && !moving_ && !exiting_ && watched != entered_ && !bypassed_) {
+    if (event->type() == QEvent::FocusIn && !exiting_ && watched != entered_ && !bypassed_) {
         bypassed_ = true;
         QMetaObject::invokeMethod(this, &TForm::settleBypass, Qt::QueuedConnection);
     }

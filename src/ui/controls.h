@@ -148,7 +148,6 @@ private:
     double scale_;
     std::vector<QWidget*> tabOrder_;
     QPointer<QWidget> entered_;   // the control the focus last came to through the form
-    bool moving_ = false;         // the form itself is moving the focus
     bool bypassed_ = false;       // the focus reached a control around the form
     bool exiting_ = false;        // an OnExit handler is running
     bool exitCancelled_ = false;  // ... and it gave the focus to a control

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace konvert {
@@ -129,6 +130,28 @@ TEST(PasteCleanUp, KeepsOnlyTheDigitsOfACommonNotation)
     };
     for (const auto& c : cases)
         EXPECT_EQ(cleanPastedText(c.field, c.pasted), c.received) << FakeWindow::name(c.field) << " \"" << c.pasted << '"';
+}
+
+// The window makes room for a field's rendering bound: every word's
+// rendering must lie inside it, and the bound be no looser than needed.
+TEST(RenderingBounds, HoldEveryWordsRendering)
+{
+    for (const Field field : {Field::Dekadni, Field::NeoDekadni, Field::Binarni, Field::Hex}) {
+        const RenderingBound bound = renderingBound(field);
+        std::size_t longest = 0;
+        std::string used;
+        for (unsigned word = 0; word <= 0xFFFF; ++word) {
+            const std::string text = renderField(field, Word(word));
+            longest = std::max(longest, text.size());
+            for (const char c : text) {
+                ASSERT_NE(bound.alphabet.find(c), std::string_view::npos) << FakeWindow::name(field) << " \"" << text << '"';
+                if (used.find(c) == std::string::npos)
+                    used += c;
+            }
+        }
+        EXPECT_EQ(longest, std::size_t(bound.length)) << FakeWindow::name(field);
+        EXPECT_EQ(used.size(), bound.alphabet.size()) << FakeWindow::name(field);
+    }
 }
 
 TEST(KeyFilters, AcceptOnlyTheFieldsOwnCharacters)
