@@ -10,7 +10,7 @@
 //   long_text_bench [LENGTH ...]
 
 #include "Unit1.h"
-#include "application.h"
+#include "forms.h"
 #include "form_fields.h"
 
 #include <QElapsedTimer>

@@ -26,10 +26,10 @@ TForm1::TForm1()
       Button1(this, "Button1",           {72, 304, 75, 25}, "Konvert")
 {
     // What a screen reader says of each field, and what its tooltip shows.
-    edDekadni.Describe(Label1.text(), QStringLiteral("\u221232768 \u2026 32767"));
-    edNeoDekadni.Describe(Label2.text(), QStringLiteral("0 \u2026 65535"));
-    edBinarni.Describe(Label3.text(), QStringLiteral("up to 16 binary digits"));
-    edHex.Describe(Label4.text(), QStringLiteral("up to 4 hexadecimal digits"));
+    edDekadni.Describe(Label1.Caption(), "\u221232768 \u2026 32767");
+    edNeoDekadni.Describe(Label2.Caption(), "0 \u2026 65535");
+    edBinarni.Describe(Label3.Caption(), "up to 16 binary digits");
+    edHex.Describe(Label4.Caption(), "up to 4 hexadecimal digits");
     // The widest text a conversion writes shows whole, whatever font the form found.
     for (const auto& [edit, field] : {std::pair<TEdit*, Field>{&edDekadni, Field::Dekadni}, {&edNeoDekadni, Field::NeoDekadni},
                                       {&edBinarni, Field::Binarni}, {&edHex, Field::Hex}}) {

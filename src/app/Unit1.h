@@ -8,8 +8,8 @@
 // effect is to take the focus. Each handler hands its event to the field
 // rules of the core; leaving a field rewrites the other three.
 
-#include "controls.h"
 #include "edit_fields.h"
+#include "forms.h"
 
 class TForm1 : public TForm {
 public:

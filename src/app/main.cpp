@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: MIT
 
 #include "Unit1.h"
-#include "application.h"
+#include "forms.h"
 
 int main(int argc, char* argv[])
 {
     TApplication application(argc, argv);
-    TApplication::setDesktopFileName(QStringLiteral("org.konvert.Konvert"));  // pairs the window with its icon
+    TApplication::SetAppId("org.konvert.Konvert");  // pairs the window with its desktop entry and icon
     TForm1 Form1;
     return application.Run(Form1);
 }

@@ -5,7 +5,7 @@
 // DejaVu installed, at 144 dpi, and at scale 3 (see CMakeLists.txt).
 
 #include "Unit1.h"
-#include "application.h"
+#include "forms.h"
 #include "fields.h"
 #include "form_fields.h"
 

@@ -9,7 +9,7 @@
 
 #include "Unit1.h"
 #include "form_fields.h"
-#include "application.h"
+#include "forms.h"
 #include "fields.h"
 
 #include <QClipboard>

@@ -6,7 +6,7 @@
 
 #include "Unit1.h"
 #include "form_fields.h"
-#include "application.h"
+#include "forms.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -498,6 +498,44 @@ private slots:
         QCOMPARE(edit.text(), after);
     }
 
+    // A key that the filter refuses changes nothing, the selection included;
+    // a key that passes still replaces the selection.
+    void refusedKeysLeaveTheSelectionAsItWas_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        const char* const names[] = {"signed", "unsigned", "binary", "hex"};
+        for (int field = 0; field < 4; ++field) {
+            const auto row = [&](const char* key) -> QTestData& { return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(names[field], key))); };
+            row("x") << field << int(Qt::Key_X) << 0 << "x";
+            row("space") << field << int(Qt::Key_Space) << 0 << " ";
+            row("Enter") << field << int(Qt::Key_Return) << 0 << "\r";
+            row("Escape") << field << int(Qt::Key_Escape) << 0 << "\x1b";
+            row("Ctrl+Z") << field << int(Qt::Key_Z) << int(Qt::ControlModifier) << "\x1a";
+            row("Ctrl+X") << field << int(Qt::Key_X) << int(Qt::ControlModifier) << "\x18";
+        }
+    }
+    void refusedKeysLeaveTheSelectionAsItWas()
+    {
+        QFETCH(int, field);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        const QString values[] = {"-1", "65535", QString(16, u'1'), "FFFF"};
+        const QString& value = values[field];
+        TEdit& edit = *edits()[std::size_t(field)];
+        clickInto(edit);
+        edit.setText(value);
+        edit.selectAll();
+        QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(edit.text(), value);
+        QCOMPARE(edit.selectedText(), value);
+        QTest::keyClick(&edit, Qt::Key_1);
+        QCOMPARE(edit.text(), "1");
+    }
+
     void ctrlChordsAreFilteredButPasteKeysAreNot()
     {
         clickInto(form->edBinarni);
@@ -533,6 +571,35 @@ private slots:
         // A key that types several characters at once (a compose sequence).
         QTest::sendKeyEvent(QTest::Click, &form->edBinarni, Qt::Key_unknown, QStringLiteral("1\u00e90"), Qt::NoModifier);
         QCOMPARE(form->edBinarni.text(), "1010");
+    }
+
+    // What an input method is still composing goes into the field before
+    // its exit reads it, whichever route leaves it.
+    void composedTextGoesInBeforeTheExit_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("Tab") << "Tab";
+        QTest::newRow("click on Konvert") << "click";
+        QTest::newRow("screen reader") << "screen reader";
+    }
+    void composedTextGoesInBeforeTheExit()
+    {
+        QFETCH(QString, route);
+        clickInto(form->edNeoDekadni);
+        form->edNeoDekadni.setText("12");
+        QInputMethodEvent composing(QStringLiteral("3x4"), {});
+        QApplication::sendEvent(&form->edNeoDekadni, &composing);
+        QCOMPARE(form->edNeoDekadni.text(), "12");  // not yet committed
+        if (route == "Tab") {
+            QTest::keyClick(&form->edNeoDekadni, Qt::Key_Tab);
+        } else if (route == "click") {
+            QTest::mouseClick(&form->Button1, Qt::LeftButton);
+        } else {
+            QAccessibleInterface* hex = QAccessible::queryAccessibleInterface(&form->edHex);
+            hex->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        }
+        QTRY_COMPARE(exits["edNeoDekadni"], 1);
+        QCOMPARE(texts(), QStringList({"1234", "1234", "0000010011010010", "04D2"}));
     }
 
     void pastesIntoBinaryAndHexKeepTheDigits_data()

@@ -1,9 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Konvert developers
 // SPDX-License-Identifier: MIT
 
-#include "controls.h"
-
-#include "application.h"
+#include "forms.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -12,12 +10,12 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -114,6 +112,8 @@ TLabel::TLabel(TForm* owner, const char* name, TBounds bounds, const char* capti
     resize(sizeHint().width(), height());
 }
 
+std::string TLabel::Caption() const { return text().toStdString(); }
+
 TEdit::TEdit(TForm* owner, const char* name, TBounds bounds, const char* text)
     : QLineEdit(QString::fromUtf8(text), owner), owner_(owner)
 {
@@ -150,42 +150,38 @@ void TEdit::SetText(std::string_view text) { setText(QString::fromUtf8(text.data
 
 void TEdit::SetFocus()
 {
-    if (owner_->exiting_)
-        owner_->exitCancelled_ = true;
+    owner_->rules_.handlerSetsFocus();
     setFocus(Qt::OtherFocusReason);
 }
 
 void TEdit::SelectAll() { selectAll(); }
 
-QString TEdit::accepted(const std::u32string& typed)
+// OnKeyPress as the rules call it; a failure that escapes it discards the key.
+forms::KeyFilter TEdit::keyFilter()
 {
-    QString kept;
-    for (char32_t key : typed) {
-        const char32_t original = key;
-        if (!OnKeyPress || (Application()->Guard([&] { OnKeyPress(this, key); }) && key != 0))
-            kept += QString::fromUcs4(&original, 1);
-    }
-    return kept;
+    return [this](char32_t key) {
+        if (OnKeyPress && !Application()->Guard([&] { OnKeyPress(this, key); }))
+            return char32_t(0);
+        return key;
+    };
 }
 
-void TEdit::Describe(const QString& name, const QString& description)
+void TEdit::Describe(std::string_view name, std::string_view description)
 {
-    setAccessibleName(name);
-    setAccessibleDescription(description);
-    setToolTip(description);
+    setAccessibleName(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    const QString described = QString::fromUtf8(description.data(), qsizetype(description.size()));
+    setAccessibleDescription(described);
+    setToolTip(described);
 }
 
 void TEdit::keyPressEvent(QKeyEvent* event)
 {
     if (const std::u32string typed = typedCharacters(*event); OnKeyPress && !typed.empty()) {
-        const QString kept = accepted(typed);
-        // A plain key whose characters all pass is the edit's own to handle;
-        // anything else types what passed, and only that.
-        if (kept.size() == QString::fromStdU32String(typed).size() && !(event->modifiers() & Qt::ControlModifier)) {
+        const forms::Typing typing = forms::typeKey(typed, event->modifiers() & Qt::ControlModifier, keyFilter());
+        if (typing.editsOwn)
             QLineEdit::keyPressEvent(event);
-            return;
-        }
-        type(kept);
+        else
+            type(typing.steps);
         event->accept();
         return;
     }
@@ -197,19 +193,14 @@ void TEdit::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-void TEdit::type(const QString& kept)
+void TEdit::type(const std::vector<forms::TypingStep>& steps)
 {
-    QString run;
-    for (const QChar c : kept) {
-        if (c.isPrint() || c.isSurrogate()) {
-            run += c;
-            continue;
-        }
-        insert(std::exchange(run, {}));
-        if (c == u'\b')
+    for (const forms::TypingStep& step : steps) {
+        if (step.kind == forms::TypingStep::Kind::Erase)
             backspace();
+        else
+            insert(QString::fromStdU32String(step.text));
     }
-    insert(run);
 }
 
 void TEdit::mouseReleaseEvent(QMouseEvent* event)
@@ -295,7 +286,8 @@ void TEdit::dropEvent(QDropEvent* event)
         return;
     }
     event->setDropAction(Qt::CopyAction);
-    if (owner_->IsControl(this) && owner_->focusWidget() != this && !owner_->MoveFocus(this, Qt::MouseFocusReason)) {
+    if (const forms::Control control = owner_->controlOf(this); control != forms::NoControl
+        && owner_->focusWidget() != this && !owner_->rules_.moveFocus(control, forms::Route::Drop)) {
         event->ignore();
         return;
     }
@@ -308,7 +300,8 @@ void TEdit::dropEvent(QDropEvent* event)
 void TEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     const QString commit = event->commitString();
-    const QString kept = accepted(commit.toStdU32String());
+    const QString kept = QString::fromStdU32String(forms::filtered(commit.toStdU32String(), keyFilter()));
+    preedit_ = event->preeditString();
     if (kept == commit) {
         QLineEdit::inputMethodEvent(event);
         return;
@@ -316,6 +309,25 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
     QInputMethodEvent filtered(event->preeditString(), event->attributes());
     filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
     QLineEdit::inputMethodEvent(&filtered);
+}
+
+void TEdit::commitPending()
+{
+    if (preedit_.isEmpty())
+        return;
+    // The input method commits through inputMethodEvent, where it is
+    // filtered; one that does not (or no longer has this edit) has its
+    // composition committed here and then dropped.
+    const bool focused = hasFocus();
+    if (focused)
+        QGuiApplication::inputMethod()->commit();
+    if (preedit_.isEmpty())
+        return;
+    QInputMethodEvent commit;
+    commit.setCommitString(preedit_);
+    inputMethodEvent(&commit);
+    if (focused)
+        QGuiApplication::inputMethod()->reset();
 }
 
 TButton::TButton(TForm* owner, const char* name, TBounds bounds, const char* caption)
@@ -332,8 +344,12 @@ TForm::TForm(const char* name, TBounds outer, const char* caption)
 {
     static std::once_flag accessibleFactory;
     std::call_once(accessibleFactory, [] { QAccessible::installFactory(formAccessible); });
-    if (TApplication* application = Application(); application && !application->mainForm_)
-        application->mainForm_ = this;
+    if (TApplication* application = Application()) {
+        if (!application->mainForm_)
+            application->mainForm_ = this;
+        std::erase_if(application->forms_, [](const QPointer<TForm>& form) { return form.isNull(); });
+        application->forms_.emplace_back(this);
+    }
     setObjectName(QString::fromUtf8(name));
     setWindowTitle(QString::fromUtf8(caption));
     setBackgroundRole(QPalette::Button);
@@ -383,62 +399,54 @@ void TForm::fitOuterSize()
     framed_ = !frame.isNull();
 }
 
-bool TForm::IsControl(const QWidget* widget) const
+forms::Control TForm::controlOf(const QObject* object) const
 {
-    return std::find(tabOrder_.begin(), tabOrder_.end(), widget) != tabOrder_.end();
+    const auto at = std::find(tabOrder_.begin(), tabOrder_.end(), object);
+    return at == tabOrder_.end() ? forms::NoControl : static_cast<forms::Control>(at - tabOrder_.begin());
 }
 
-bool TForm::runExit(TEdit* edit)
+int TForm::controlCount() const { return static_cast<int>(tabOrder_.size()); }
+
+forms::Control TForm::focused() const { return controlOf(focusWidget()); }
+
+bool TForm::hasExit(forms::Control control) const
 {
-    const QScopedValueRollback running(exiting_, true);
-    exitCancelled_ = false;
-    Application()->Guard([&] { edit->OnExit(edit); });
-    return !exitCancelled_;
+    const auto* edit = dynamic_cast<const TEdit*>(widget(control));
+    return edit && edit->OnExit;
 }
 
-bool TForm::MoveFocus(QWidget* control, Qt::FocusReason reason)
+void TForm::commitPending(forms::Control edit) { static_cast<TEdit*>(widget(edit))->commitPending(); }
+
+void TForm::runExit(forms::Control edit)
 {
-    if (exiting_)
-        return false;  // the running handler decides where the focus goes
-    if (!settleBypass())
-        return false;
-    auto* edit = dynamic_cast<TEdit*>(focusWidget());
-    if (edit && edit != control && edit->OnExit && !runExit(edit))
-        return false;
-    entered_ = control;  // first: its focus-in is then no move around the form
-    control->setFocus(reason);
-    // Entered by keyboard, an edit has its text selected, even when a box
-    // has left the window inactive and Qt would not select it on its own.
-    if (auto* entered = dynamic_cast<TEdit*>(control); entered && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
-        entered->selectAll();
-    return true;
+    auto* sender = static_cast<TEdit*>(widget(edit));
+    Application()->Guard([&] { sender->OnExit(sender); });
 }
 
-// The focus reached a control without MoveFocus: the exit of the edit last
-// entered runs now, once the event that moved the focus is over (a screen
-// reader waits for its request to return). Returns false when the exit took
-// the focus back.
-bool TForm::settleBypass()
+void TForm::focus(forms::Control control, forms::Route route)
 {
-    if (!std::exchange(bypassed_, false))
-        return true;
-    QWidget* reached = focusWidget();
-    if (!IsControl(reached) || reached == entered_)
-        return true;
-    if (auto* edit = dynamic_cast<TEdit*>(entered_.data()); edit && edit->OnExit && !runExit(edit))
-        return false;
-    entered_ = reached;
-    if (auto* entered = dynamic_cast<TEdit*>(reached))
-        entered->selectAll();  // as when entered by Tab
-    return true;
+    static constexpr Qt::FocusReason reasons[] = {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::MouseFocusReason,
+                                                  Qt::MouseFocusReason};
+    widget(control)->setFocus(reasons[static_cast<int>(route)]);
+}
+
+void TForm::selectAll(forms::Control control)
+{
+    if (auto* edit = dynamic_cast<TEdit*>(widget(control)))
+        edit->selectAll();
+}
+
+// A screen reader waits for its request to move the focus to return, so the
+// exit that move is due runs only once the event is over.
+void TForm::settleLater()
+{
+    QMetaObject::invokeMethod(this, [this] { rules_.settle(); }, Qt::QueuedConnection);
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && !exiting_ && watched != entered_ && !bypassed_) {
-        bypassed_ = true;
-        QMetaObject::invokeMethod(this, &TForm::settleBypass, Qt::QueuedConnection);
-    }
+    if (event->type() == QEvent::FocusIn)
+        rules_.focusArrived(controlOf(watched));
     return QWidget::eventFilter(watched, event);
 }
 
@@ -446,10 +454,7 @@ bool TForm::focusNextPrevChild(bool next)
 {
     if (tabOrder_.empty())
         return false;
-    const std::size_t count = tabOrder_.size();
-    const auto at = static_cast<std::size_t>(std::find(tabOrder_.begin(), tabOrder_.end(), focusWidget()) - tabOrder_.begin());
-    const std::size_t target = at == count ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
-    MoveFocus(tabOrder_[target], next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    rules_.tab(next);
     return true;
 }
 
@@ -459,12 +464,9 @@ bool TForm::event(QEvent* event)
     case QEvent::Show:
         // The first control starts with the focus and, as when entered by
         // keyboard, its text selected.
-        if (!shown_ && !tabOrder_.empty()) {
+        if (!shown_) {
             shown_ = true;
-            entered_ = tabOrder_.front();
-            tabOrder_.front()->setFocus(Qt::TabFocusReason);
-            if (auto* edit = dynamic_cast<TEdit*>(tabOrder_.front()))
-                edit->selectAll();
+            rules_.start();
         }
         [[fallthrough]];
     case QEvent::Move:

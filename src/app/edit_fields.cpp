@@ -3,8 +3,7 @@
 
 #include "edit_fields.h"
 
-#include "application.h"
-#include "controls.h"
+#include "forms.h"
 
 TEditFields::TEditFields(TEdit& dekadni, TEdit& neoDekadni, TEdit& binarni, TEdit& hex)
     : edits_{&dekadni, &neoDekadni, &binarni, &hex}
@@ -19,7 +18,4 @@ void TEditFields::setFocus(konvert::Field field) { edit(field).SetFocus(); }
 
 void TEditFields::selectAll(konvert::Field field) { edit(field).SelectAll(); }
 
-void TEditFields::showMessage(std::string_view message)
-{
-    ShowMessage(QString::fromUtf8(message.data(), qsizetype(message.size())));
-}
+void TEditFields::showMessage(std::string_view message) { ShowMessage(message); }

@@ -1,9 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Konvert developers
 // SPDX-License-Identifier: MIT
 
-#include "application.h"
+#include "forms.h"
 
-#include "controls.h"
 #include "conversions.h"
 
 #include <QContextMenuEvent>
@@ -125,6 +124,11 @@ QString TApplication::TitleFor(const QString& executablePath)
     return name.left(1) + name.mid(1).toLower();
 }
 
+void TApplication::SetAppId(std::string_view id)
+{
+    setDesktopFileName(QString::fromUtf8(id.data(), qsizetype(id.size())));
+}
+
 TApplication* Application() { return static_cast<TApplication*>(QCoreApplication::instance()); }
 
 int TApplication::Run(TForm& mainForm)
@@ -178,7 +182,9 @@ void TApplication::execBox(QMessageBox& box)
                       0, 1, grid->columnCount());
     }
     const QPointer<QWidget> active = activeWindow();
-    ++boxesShown_;
+    for (TForm* form : forms_)
+        if (form)
+            form->rules_.boxShown();  // a press being handled is stale now
     box.exec();
     if (active)
         active->activateWindow();
@@ -233,10 +239,11 @@ private:
 
 }  // namespace
 
-void ShowMessage(const QString& message)
+void ShowMessage(std::string_view message)
 {
     TApplication* application = Application();
-    QMessageBox box(QMessageBox::NoIcon, application->Title(), message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, application->Title(), QString::fromUtf8(message.data(), qsizetype(message.size())),
+                    QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     const ScreenCentre centred(box, application->MainForm());
@@ -247,50 +254,56 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     if (event->spontaneous() && isRestOfRefusedClick(receiver, event))
         return true;
-    // A press that Qt would answer by focusing another control of a form runs
-    // the exit of the edit being left first, whichever button it is. A
-    // refused exit keeps the press from the control; so does a box, after
-    // which the press is stale.
+    // A press that Qt would answer by focusing another control of a form is
+    // a move there, whichever button it is; the rules may keep it from the
+    // control.
     const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
     if (press && event->spontaneous() && receiver->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(receiver);
         auto* form = dynamic_cast<TForm*>(widget->window());
-        if (form && form->IsControl(widget) && widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus)
+        if (const forms::Control control = form ? form->controlOf(widget) : forms::NoControl;
+            control != forms::NoControl && widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus)
             && widget != form->focusWidget()) {
-            const int boxes = boxesShown_;
-            if (!form->MoveFocus(widget, Qt::MouseFocusReason) || boxesShown_ != boxes) {
-                const auto button = static_cast<QMouseEvent*>(event)->button();
-                refused_ = {widget, button, QGuiApplication::mouseButtons() | button};
+            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+            if (!form->rules_.press(control, button, QGuiApplication::mouseButtons() | button))
                 return true;
-            }
         }
     }
     return QApplication::notify(receiver, event);
 }
 
-// Whether `event` belongs to a click whose press was kept from its control.
-// A new press starts a new click; a menu asked for by keyboard is not a click.
 bool TApplication::isRestOfRefusedClick(QObject* receiver, QEvent* event)
 {
+    using Mouse = forms::FormRules::Mouse;
+    Mouse part{};
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        refused_ = {};
-        return false;
-    case QEvent::MouseButtonRelease: {
-        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-        if (!(refused_.held & button))
-            return false;
-        refused_.held &= ~button;
-        return true;
-    }
+        part = Mouse::Press;
+        break;
+    case QEvent::MouseButtonRelease:
+        part = Mouse::Release;
+        break;
     case QEvent::MouseButtonDblClick:
+        part = Mouse::DoubleClick;
+        break;
     case QEvent::MouseMove:
-        return refused_.control && receiver == refused_.control
-            && (static_cast<QMouseEvent*>(event)->buttons() & refused_.held);
+        part = Mouse::Move;
+        break;
     case QEvent::ContextMenu:
-        return refused_.control && refused_.button == Qt::RightButton
-            && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse;
+        // A menu asked for by keyboard is no part of a click.
+        if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse)
+            return false;
+        part = Mouse::Menu;
+        break;
     default:
         return false;
     }
+    const auto* mouse = part == Mouse::Menu ? nullptr : static_cast<QMouseEvent*>(event);
+    const forms::Buttons button = mouse ? mouse->button() : Qt::RightButton;
+    const forms::Buttons held = mouse ? mouse->buttons() : Qt::NoButton;
+    bool kept = false;
+    for (TForm* form : forms_)
+        if (form)
+            kept = form->rules_.isRestOfRefusedClick(part, form->controlOf(receiver), button, held) || kept;
+    return kept;
 }

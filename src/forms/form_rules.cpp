@@ -1,0 +1,151 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+#include "form_rules.h"
+
+#include <utility>
+
+namespace forms {
+
+void FormRules::start()
+{
+    if (window_.controlCount() == 0)
+        return;
+    entered_ = 0;
+    window_.focus(0, Route::Tab);
+    window_.selectAll(0);
+}
+
+bool FormRules::runExit(Control edit)
+{
+    // The edit's text is whole before the handler reads it.
+    window_.commitPending(edit);
+    // A box in the handler runs events, which may settle a move around the
+    // form and so run another exit inside this one.
+    const bool outer = std::exchange(exiting_, true);
+    exitCancelled_ = false;
+    window_.runExit(edit);
+    exiting_ = outer;
+    return !exitCancelled_;
+}
+
+bool FormRules::moveFocus(Control control, Route route)
+{
+    if (exiting_)
+        return false;  // the running handler decides where the focus goes
+    if (!settle())
+        return false;
+    const Control left = window_.focused();
+    if (left != control && left != NoControl && window_.hasExit(left) && !runExit(left))
+        return false;
+    entered_ = control;  // first: its focus-in is then no move around the form
+    window_.focus(control, route);
+    // Entered by keyboard, an edit has its text selected, whatever the
+    // toolkit does on its own when the window is inactive.
+    if (route == Route::Tab || route == Route::Backtab)
+        window_.selectAll(control);
+    return true;
+}
+
+bool FormRules::tab(bool forward)
+{
+    const int count = window_.controlCount();
+    if (count == 0)
+        return false;
+    const Control at = window_.focused();
+    const Control target = at == NoControl ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
+    return moveFocus(target, forward ? Route::Tab : Route::Backtab);
+}
+
+void FormRules::handlerSetsFocus()
+{
+    if (exiting_)
+        exitCancelled_ = true;
+}
+
+void FormRules::focusArrived(Control control)
+{
+    if (exiting_ || control == entered_ || settlePending_)
+        return;
+    settlePending_ = true;
+    window_.settleLater();
+}
+
+bool FormRules::settle()
+{
+    if (!std::exchange(settlePending_, false))
+        return true;
+    const Control reached = window_.focused();
+    if (reached == NoControl || reached == entered_)
+        return true;
+    if (entered_ != NoControl && window_.hasExit(entered_) && !runExit(entered_))
+        return false;
+    entered_ = reached;
+    window_.selectAll(reached);  // as when entered by Tab
+    return true;
+}
+
+bool FormRules::press(Control control, Buttons button, Buttons held)
+{
+    const int boxes = boxes_;
+    if (moveFocus(control, Route::Press) && boxes_ == boxes)
+        return true;
+    refused_ = {control, button, held | button};
+    return false;
+}
+
+bool FormRules::isRestOfRefusedClick(Mouse event, Control receiver, Buttons button, Buttons held)
+{
+    switch (event) {
+    case Mouse::Press:
+        refused_ = {};
+        return false;
+    case Mouse::Release:
+        if (!(refused_.held & button))
+            return false;
+        refused_.held &= ~button;
+        return true;
+    case Mouse::DoubleClick:
+    case Mouse::Move:
+        return refused_.control != NoControl && receiver == refused_.control && (held & refused_.held) != 0;
+    case Mouse::Menu:
+        return refused_.control != NoControl && refused_.button == button;
+    }
+    return false;
+}
+
+std::u32string filtered(std::u32string_view typed, const KeyFilter& filter)
+{
+    std::u32string kept;
+    for (const char32_t key : typed)
+        if (const char32_t passed = filter(key); passed != 0)
+            kept += passed;
+    return kept;
+}
+
+Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter)
+{
+    const std::u32string kept = filtered(typed, filter);
+    if (kept == typed && !chord)
+        return {true, {}};
+    Typing typing;
+    std::u32string run;
+    const auto insertRun = [&] {
+        if (!run.empty())
+            typing.steps.push_back({TypingStep::Kind::Insert, std::exchange(run, {})});
+    };
+    for (const char32_t c : kept) {
+        const bool control = c < 0x20 || (c >= 0x7f && c < 0xa0);
+        if (!control) {
+            run += c;
+            continue;
+        }
+        insertRun();
+        if (c == U'\b')
+            typing.steps.push_back({TypingStep::Kind::Erase, {}});
+    }
+    insertRun();
+    return typing;
+}
+
+}  // namespace forms

@@ -1,0 +1,151 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// The rules of a form, apart from any toolkit: when an edit's exit runs, what
+// cancels a move, which parts of a click are kept from a control, and what a
+// key types. A toolkit's layer tells FormRules what happened in its own
+// events and does what the answers say; FormRules reaches back only through
+// the few operations of FormWindow. forms.h states the same rules in words.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace forms {
+
+// A control of a form: its place in the form's tab order.
+using Control = int;
+inline constexpr Control NoControl = -1;
+
+// How a move of the focus was asked for.
+enum class Route {
+    Tab,
+    Backtab,
+    Press,  // a press of any mouse button on the control
+    Drop,   // something dropped on it
+};
+
+// Mouse buttons as a toolkit numbers them, one bit each.
+using Buttons = unsigned;
+
+// What the rules need from a toolkit's form.
+class FormWindow {
+public:
+    virtual int controlCount() const = 0;
+    // The control of this form that has the focus, or NoControl.
+    virtual Control focused() const = 0;
+    // Whether `control` is an edit with an exit handler.
+    virtual bool hasExit(Control control) const = 0;
+    // Puts what an input method is still composing in `edit` into its text,
+    // as committing it would, so that the exit reads what the edit will hold.
+    virtual void commitPending(Control edit) = 0;
+    // Calls the exit handler of `edit`; a failure that escapes it has been
+    // shown in the error box when this returns.
+    virtual void runExit(Control edit) = 0;
+    virtual void focus(Control control, Route route) = 0;
+    virtual void selectAll(Control control) = 0;  // nothing for a control that is no edit
+    // Calls FormRules::settle() once the event being handled is over.
+    virtual void settleLater() = 0;
+
+protected:
+    ~FormWindow() = default;
+};
+
+class FormRules {
+public:
+    explicit FormRules(FormWindow& window) : window_(window) {}
+
+    // The form is shown: its first control gets the focus and, as when
+    // entered by Tab, its text selected.
+    void start();
+
+    // A move to `control` by `route`: the exit of the edit that has the focus
+    // runs first, then the control is entered (by Tab or Shift+Tab with its
+    // text selected). Returns false when the exit gave the focus to a
+    // control, or an exit is already running: the move did not happen.
+    bool moveFocus(Control control, Route route);
+    // Tab (forward) or Shift+Tab: a move to the next or previous control.
+    bool tab(bool forward);
+
+    // An exit handler gives the focus to a control: that cancels the move in
+    // progress. Outside an exit it changes nothing here.
+    void handlerSetsFocus();
+    bool exiting() const { return exiting_; }
+
+    // The focus came to `control` by a route the form did not take (a
+    // screen reader, the window manager, a program): the exit of the edit
+    // last entered is due, and runs in settle(), once the event is over.
+    void focusArrived(Control control);
+    // Runs the exit left due by focusArrived(), if any. On success the control
+    // now focused counts as entered, with its text selected; returns false
+    // when the exit took the focus back.
+    bool settle();
+
+    // The parts of a click, as the rules tell them apart.
+    enum class Mouse { Press, Release, DoubleClick, Move, Menu };
+    // A press of `button` (with `held` down, the button included) on a
+    // control that does not have the focus: the move there. Returns false when
+    // the press must be kept from the control: the move was refused, or a box
+    // shown during it made the press stale. The rest of that click is then
+    // kept away as well (isRestOfRefusedClick).
+    bool press(Control control, Buttons button, Buttons held);
+    // Whether a mouse event belongs to a click whose press was kept from its
+    // control. `receiver` is the control it is for (NoControl for anything
+    // else), `button` the button that changed (for Menu: the button that asks
+    // for a context menu) and `held` the buttons down. A press anywhere starts
+    // a new click and is never kept here.
+    bool isRestOfRefusedClick(Mouse event, Control receiver, Buttons button, Buttons held);
+    // One of the program's boxes was shown.
+    void boxShown() { ++boxes_; }
+
+private:
+    bool runExit(Control edit);
+
+    FormWindow& window_;
+    Control entered_ = NoControl;  // the control the focus last came to through the rules
+    bool settlePending_ = false;   // the focus reached a control around the form
+    bool exiting_ = false;         // an exit handler is running
+    bool exitCancelled_ = false;   // ... and it gave the focus to a control
+    int boxes_ = 0;                // boxes shown so far
+    struct RefusedClick {
+        Control control = NoControl;
+        Buttons button = 0;
+        Buttons held = 0;
+    } refused_;
+};
+
+// One step of typing into an edit: a run of characters inserted where the
+// cursor is (over the selection), or the character before the cursor erased.
+struct TypingStep {
+    enum class Kind { Insert, Erase } kind;
+    std::u32string text;  // for Insert
+
+    bool operator==(const TypingStep&) const = default;
+};
+
+// What a key press or an input method's commit does to an edit once the key
+// filter has seen each of its characters.
+struct Typing {
+    // Every character passed unchanged and the key is plain: the edit
+    // handles the key itself, as it would without a filter (undo included).
+    bool editsOwn = false;
+    // Otherwise only these steps, in order. None when nothing passed: then
+    // the edit, its selection included, stays as it was.
+    std::vector<TypingStep> steps;
+};
+
+// The key filter: returns the character to type, or 0 to discard it.
+using KeyFilter = std::function<char32_t(char32_t key)>;
+
+// The characters of `typed` that `filter` lets through, as it left them.
+std::u32string filtered(std::u32string_view typed, const KeyFilter& filter);
+
+// What a key that types `typed` does; `chord` when a modifier such as Ctrl
+// made those characters. Backspace (8) erases; other control codes (below
+// 32, and 127 to 159) type nothing.
+Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter);
+
+}  // namespace forms

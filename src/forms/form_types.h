@@ -1,0 +1,34 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// The types that every toolkit's form library shares with the program.
+
+#include <functional>
+#include <string>
+
+// A rectangle in pixels at 96 pixels per inch; the form scales it to the screen.
+struct TBounds {
+    int left, top, width, height;
+};
+
+// What raises an event: the handlers learn which control it was.
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+// `Key` is one typed character (a Unicode code point); 0 discards it.
+using TKeyPressEvent = std::function<void(TObject* Sender, char32_t& Key)>;
+// `Text` is the pasted text in UTF-8, which the handler may rewrite.
+using TPasteEvent = std::function<void(TObject* Sender, std::string& Text)>;
+
+namespace forms {
+
+// The longest text a paste may bring, in UTF-16 units: far beyond any number,
+// and short enough that the window answers at once with it selected in a field.
+inline constexpr int PasteLimit = 4096;
+
+}  // namespace forms

@@ -1,0 +1,55 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// The form library: a thin layer with the shape of a classic one. A form owns
+// labels, edits and a button placed at design-time pixel positions, and edits
+// raise two events, OnExit and OnKeyPress. The rules below hold on every
+// toolkit; FormRules (form_rules.h) carries them out, and each toolkit's port
+// (one folder each) only turns its events into calls of FormRules.
+//
+// When OnExit fires: when the focus is about to pass from an edit to another
+// control of the same form, by Tab, Shift+Tab, or a press of any mouse button
+// on another edit or on the button. It runs before that control is entered,
+// once the edit holds what an input method was still composing in it. If the
+// handler gives the focus to a control (SetFocus), the move is cancelled and
+// the other control is never entered; nothing of a click whose press was
+// refused reaches that control (not its release, its context menu or a
+// double click). When the focus reaches another control by any other route
+// (assistive technology, the window manager, a program's setFocus), the
+// edit's OnExit runs just after, with the same outcome: a SetFocus there
+// takes the focus back. Deactivating the window, opening a context menu and
+// the program's own boxes do not raise it. A failure that escapes the handler
+// is shown in the error box and the move then completes.
+//
+// When a typed character is filtered: every character that a key press types,
+// whatever modifiers are held, and every character that an input method
+// commits goes to OnKeyPress before the edit sees it; setting it to 0
+// discards it, and a key none of whose characters pass changes nothing, the
+// selection included. Keys type as on the classic desktop: Backspace 8, Enter
+// 13, Escape 27; with Ctrl, a letter its control code (Ctrl+H is 8), "[", "\"
+// and "]" 27 to 29, "^" and "_" 30 and 31, Backspace 127 and Enter 10, and a
+// keypad key its own character; AltGr and other level shifts type what they
+// show. Keys that type no character (Delete, arrows, Home, End, Shift+Insert,
+// Ctrl+Insert, Ctrl+arrows) edit as usual. Pasting and dropping are not typing
+// and are not filtered. A paste (Shift+Insert, the context menu, a middle
+// click, a drop) of more than forms::PasteLimit characters is refused whole,
+// with a beep and a tooltip saying why; a shorter one goes to OnPaste, which
+// may rewrite the text before the edit receives it. A drop on another edit of
+// the form enters it first, as a click does.
+//
+// Every port offers the same classes with the same members for the program:
+//   TApplication(argc, argv)  Run(form)  SetAppId(id)  Title()
+//   TForm(name, outer bounds, caption)
+//   TLabel(owner, name, bounds, caption)  Caption()
+//   TEdit(owner, name, bounds, text)  OnExit  OnKeyPress  OnPaste
+//       Text()  SetText(text)  SetFocus()  SelectAll()
+//       Describe(name, description)  FitText(alphabet, length)
+//   TButton(owner, name, bounds, caption)
+//   ShowMessage(message)
+// Texts are UTF-8 (std::string and std::string_view).
+
+#include "form_types.h"
+
+#include "forms_port.h"  // the port of the toolkit the program is built for

@@ -1,0 +1,192 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// The form library on Qt Widgets. forms.h includes this file and states the
+// rules; FormRules carries them out. Here Qt's events are turned into calls
+// of FormRules, and what is Qt's own is done: the window and its fonts, the
+// screen, the icon, the boxes' frames, the paste limit's tooltip.
+
+#include "form_rules.h"
+#include "form_types.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMessageBox;
+class TForm;
+
+// A static caption that sizes itself to its text.
+class TLabel : public QLabel, public TObject {
+public:
+    TLabel(TForm* owner, const char* name, TBounds bounds, const char* caption);
+
+    std::string Caption() const;  // UTF-8
+};
+
+class TEdit : public QLineEdit, public TObject {
+public:
+    static constexpr qsizetype PasteLimit = forms::PasteLimit;
+
+    TEdit(TForm* owner, const char* name, TBounds bounds, const char* text);
+
+    TNotifyEvent OnExit;
+    TKeyPressEvent OnKeyPress;
+    TPasteEvent OnPaste;
+
+    // What assistive technology says of the edit: its name, and what it takes
+    // (also shown as its tooltip). UTF-8.
+    void Describe(std::string_view name, std::string_view description);
+
+    // Makes the edit's font smaller, if it must be, so that any `length`
+    // characters of `alphabet` show whole inside the edit.
+    void FitText(std::string_view alphabet, int length);
+
+    std::string Text() const;  // UTF-8
+    void SetText(std::string_view text);  // raises no event
+    void SetFocus();  // from inside OnExit, cancels the move in progress
+    void SelectAll();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    friend class TForm;
+
+    forms::KeyFilter keyFilter();
+    void type(const std::vector<forms::TypingStep>& steps);
+    // Puts what an input method is composing here into the text, filtered.
+    void commitPending();
+    void pasteFrom(QClipboard::Mode mode);
+    // Pastes `pasted` at character `at`; false when it was refused.
+    bool pasteText(const QString& pasted, int at);
+
+    TForm* owner_;
+    QString preedit_;  // what an input method is composing here
+};
+
+// A push button that is neither the default nor the cancel button.
+class TButton : public QPushButton, public TObject {
+public:
+    TButton(TForm* owner, const char* name, TBounds bounds, const char* caption);
+};
+
+class TForm : public QWidget, public TObject, private forms::FormWindow {
+public:
+    // `outer` is the window's frame, title bar included.
+    TForm(const char* name, TBounds outer, const char* caption);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TLabel;
+    friend class TEdit;
+    friend class TButton;
+    friend class TApplication;
+
+    void place(QWidget* control, const char* name, TBounds bounds) const;
+    void addControl(QWidget* control);
+    void fitOuterSize();
+    void keepOnScreen();
+    // The control's place in the tab order, or forms::NoControl.
+    forms::Control controlOf(const QObject* object) const;
+    QWidget* widget(forms::Control control) const { return tabOrder_[static_cast<std::size_t>(control)]; }
+
+    // forms::FormWindow
+    int controlCount() const override;
+    forms::Control focused() const override;
+    bool hasExit(forms::Control control) const override;
+    void commitPending(forms::Control edit) override;
+    void runExit(forms::Control edit) override;
+    void focus(forms::Control control, forms::Route route) override;
+    void selectAll(forms::Control control) override;
+    void settleLater() override;
+
+    forms::FormRules rules_{*this};
+    TBounds outer_;
+    double scale_;
+    std::vector<QWidget*> tabOrder_;
+    bool framed_ = false;  // the window manager's frame has been allowed for
+    bool shown_ = false;
+};
+
+// The application object: owns the event loop, names the program, and is the
+// one place where a failure escaping an event handler is caught and shown.
+class TApplication : public QApplication {
+public:
+    // Without a display to open windows on, prints two lines on stderr (what
+    // was tried, and the platform's reason) and ends the process with exit
+    // code 1.
+    TApplication(int& argc, char** argv);
+
+    // The executable's file name without its directory, cut at its first ".",
+    // every character after the first in lower case: "/opt/KONVERT.EXE" gives
+    // "Konvert". Captions the boxes.
+    static QString TitleFor(const QString& executablePath);
+    const QString& Title() const { return title_; }
+
+    // The program's identity on the desktop ("org.konvert.Konvert"): pairs
+    // its windows with its desktop entry and icon.
+    static void SetAppId(std::string_view id);
+
+    // Shows the main form and runs the event loop until it is closed.
+    int Run(TForm& mainForm);
+
+    // The first form created that still exists: the boxes stand over it.
+    TForm* MainForm() const { return mainForm_; }
+
+    // Calls `handler`; a failure that escapes it is shown in the error box.
+    // Returns false when that happened.
+    bool Guard(const std::function<void()>& handler);
+
+    // The error box: the failure's message, with a "." appended when its last
+    // character comes after "." in the code table (a message ending in "." or
+    // "!" keeps its end), the error icon and one OK; modal.
+    //
+    // Both boxes are transient for the main form, offer no minimise or
+    // maximise, and come back if a window manager minimises one anyway and
+    // the main form is then activated.
+    void ShowException(const std::exception& failure);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    friend class TForm;
+    friend void ShowMessage(std::string_view message);
+    void execBox(QMessageBox& box);
+    // Tells every form of a mouse event; true when it must be kept away.
+    bool isRestOfRefusedClick(QObject* receiver, QEvent* event);
+
+    QString title_;
+    QPointer<TForm> mainForm_;
+    std::vector<QPointer<TForm>> forms_;
+};
+
+// The running application object.
+TApplication* Application();
+
+// The information box: the message (UTF-8) and one OK (default and cancel
+// alike), no icon, captioned with the application title, its frame centred
+// on the screen of the main form; modal.
+void ShowMessage(std::string_view message);

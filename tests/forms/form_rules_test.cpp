@@ -1,0 +1,361 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+#include "form_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace forms {
+namespace {
+
+using Log = std::vector<std::string>;
+
+constexpr Control A = 0, B = 1, C = 2, Button = 3;  // three edits with exits, then a button
+constexpr Buttons Left = 1, Right = 2, Middle = 4;
+
+// A form with no toolkit. Its focus moves when the rules say so and, as a
+// toolkit's focus-in would, tells the rules where it arrived; the queued
+// settle waits until the test runs the event loop (settleEvents). Every
+// request of the rules is logged in order.
+class FakeForm final : public FormWindow {
+public:
+    FormRules rules{*this};
+    Control focus_ = NoControl;
+    std::map<Control, std::function<void()>> exits;  // what each exit handler does
+    Log log;
+    bool settleQueued = false;
+
+    int controlCount() const override { return 4; }
+    Control focused() const override { return focus_; }
+    bool hasExit(Control control) const override { return control != Button; }
+    void commitPending(Control edit) override { log.push_back("commit " + name(edit)); }
+    void runExit(Control edit) override
+    {
+        log.push_back("exit " + name(edit));
+        if (exits.count(edit))
+            exits[edit]();
+    }
+    void focus(Control control, Route) override
+    {
+        log.push_back("focus " + name(control));
+        arrive(control);
+    }
+    void selectAll(Control control) override { log.push_back("select " + name(control)); }
+    void settleLater() override { settleQueued = true; }
+
+    // The focus reaches `control` on its own, as a screen reader moves it.
+    void arrive(Control control)
+    {
+        focus_ = control;
+        rules.focusArrived(control);
+    }
+    // What an edit's SetFocus does: tells the rules, then focuses.
+    void handlerSetsFocus(Control control)
+    {
+        rules.handlerSetsFocus();
+        focus(control, Route::Press);
+    }
+    void settleEvents()
+    {
+        if (std::exchange(settleQueued, false))
+            rules.settle();
+    }
+    // Started with the focus in A; the log is cleared.
+    void start()
+    {
+        rules.start();
+        log.clear();
+    }
+
+    static std::string name(Control control) { return control == Button ? "Button" : std::string(1, char('A' + control)); }
+};
+
+const char* routeName(Route route)
+{
+    static const char* const names[] = {"Tab", "Backtab", "Press", "Drop"};
+    return names[static_cast<int>(route)];
+}
+
+TEST(FormRules, StartsInTheFirstControlWithItsTextSelected)
+{
+    FakeForm form;
+    form.rules.start();
+    EXPECT_EQ(form.log, (Log{"focus A", "select A"}));
+    EXPECT_FALSE(form.settleQueued) << "the first focus-in is no move around the form";
+}
+
+// The exit of the edit being left runs before the control is entered, with
+// what an input method was composing in it committed first; only keyboard
+// routes select the text of the control entered.
+TEST(FormRules, EveryRouteRunsTheExitBeforeEntering)
+{
+    const struct {
+        Route route;
+        Log expected;
+    } cases[] = {
+        {Route::Tab, {"commit A", "exit A", "focus B", "select B"}},
+        {Route::Backtab, {"commit A", "exit A", "focus B", "select B"}},
+        {Route::Press, {"commit A", "exit A", "focus B"}},
+        {Route::Drop, {"commit A", "exit A", "focus B"}},
+    };
+    for (const auto& c : cases) {
+        FakeForm form;
+        form.start();
+        Control seenFocus = NoControl;
+        form.exits[A] = [&] { seenFocus = form.focus_; };
+        EXPECT_TRUE(form.rules.moveFocus(B, c.route)) << routeName(c.route);
+        EXPECT_EQ(form.log, c.expected) << routeName(c.route);
+        EXPECT_EQ(seenFocus, A) << routeName(c.route) << ": the exit runs while the edit still has the focus";
+        EXPECT_FALSE(form.settleQueued) << routeName(c.route);
+    }
+}
+
+TEST(FormRules, ButtonsAndTheSameControlRunNoExit)
+{
+    FakeForm form;
+    form.start();
+    EXPECT_TRUE(form.rules.moveFocus(A, Route::Press));
+    EXPECT_TRUE(form.rules.moveFocus(Button, Route::Tab));
+    EXPECT_TRUE(form.rules.moveFocus(A, Route::Tab));
+    EXPECT_EQ(form.log, (Log{"focus A",                                              // a press on itself
+                             "commit A", "exit A", "focus Button", "select Button",  // leaving A
+                             "focus A", "select A"}));                               // the button has no exit
+}
+
+TEST(FormRules, TabCyclesThroughTheControls)
+{
+    FakeForm form;
+    form.start();
+    for (const Control expected : {B, C, Button, A}) {
+        EXPECT_TRUE(form.rules.tab(true));
+        EXPECT_EQ(form.focus_, expected);
+    }
+    EXPECT_TRUE(form.rules.tab(false));
+    EXPECT_EQ(form.focus_, Button);
+    form.focus_ = NoControl;  // the focus on nothing of the form
+    EXPECT_TRUE(form.rules.tab(false));
+    EXPECT_EQ(form.focus_, Button);
+}
+
+// An exit handler that gives the focus to a control cancels the move: the
+// other control is never entered, by any route.
+TEST(FormRules, SetFocusInTheExitCancelsTheMove)
+{
+    for (const Route route : {Route::Tab, Route::Backtab, Route::Press, Route::Drop}) {
+        FakeForm form;
+        form.start();
+        form.exits[A] = [&] {
+            form.handlerSetsFocus(A);
+            form.selectAll(A);
+        };
+        EXPECT_FALSE(form.rules.moveFocus(B, route)) << routeName(route);
+        EXPECT_EQ(form.log, (Log{"commit A", "exit A", "focus A", "select A"})) << routeName(route);
+        EXPECT_EQ(form.focus_, A) << routeName(route);
+        EXPECT_FALSE(form.settleQueued) << routeName(route) << ": the focus coming back is no move around the form";
+
+        // The next exit that does not take the focus lets the move happen.
+        form.exits.clear();
+        EXPECT_TRUE(form.rules.moveFocus(B, route)) << routeName(route);
+        EXPECT_EQ(form.focus_, B) << routeName(route);
+    }
+}
+
+// A failure escaping the handler has been shown by the layer: the move then
+// completes. Outside an exit a SetFocus cancels nothing.
+TEST(FormRules, AnExitThatFailsCompletesTheMove)
+{
+    FakeForm form;
+    form.start();
+    form.exits[A] = [&] { form.log.push_back("error box"); };
+    EXPECT_TRUE(form.rules.moveFocus(C, Route::Tab));
+    EXPECT_EQ(form.log, (Log{"commit A", "exit A", "error box", "focus C", "select C"}));
+    form.rules.handlerSetsFocus();
+    EXPECT_TRUE(form.rules.moveFocus(B, Route::Tab));
+    EXPECT_EQ(form.focus_, B);
+}
+
+// While an exit runs, its handler decides where the focus goes: a move asked
+// for then (a click during a box) does nothing.
+TEST(FormRules, NoMoveWhileAnExitRuns)
+{
+    FakeForm form;
+    form.start();
+    bool nested = true;
+    form.exits[A] = [&] { nested = form.rules.moveFocus(C, Route::Press); };
+    EXPECT_TRUE(form.rules.moveFocus(B, Route::Tab));
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(form.log, (Log{"commit A", "exit A", "focus B", "select B"}));
+}
+
+// The focus reaching a control around the form (a screen reader, the window
+// manager, a program) runs the exit of the edit last entered once the event
+// is over, with the same outcome as a Tab.
+TEST(FormRules, AFocusMoveAroundTheFormRunsTheExitAfterwards)
+{
+    FakeForm form;
+    form.start();
+    form.arrive(C);
+    EXPECT_TRUE(form.log.empty()) << "nothing runs inside the event that moved the focus";
+    EXPECT_TRUE(form.settleQueued);
+    form.settleEvents();
+    EXPECT_EQ(form.log, (Log{"commit A", "exit A", "select C"}));
+
+    // C now counts as entered: the next move around the form leaves it, and
+    // so does a Tab.
+    form.log.clear();
+    form.arrive(B);
+    form.settleEvents();
+    EXPECT_EQ(form.log, (Log{"commit C", "exit C", "select B"}));
+    form.log.clear();
+    EXPECT_TRUE(form.rules.tab(true));
+    EXPECT_EQ(form.log, (Log{"commit B", "exit B", "focus C", "select C"}));
+}
+
+TEST(FormRules, AFocusMoveAroundTheFormIsTakenBackBySetFocus)
+{
+    FakeForm form;
+    form.start();
+    form.exits[A] = [&] {
+        form.handlerSetsFocus(A);
+        form.selectAll(A);
+    };
+    form.arrive(B);
+    form.settleEvents();
+    EXPECT_EQ(form.log, (Log{"commit A", "exit A", "focus A", "select A"}));
+    EXPECT_EQ(form.focus_, A);
+    EXPECT_FALSE(form.settleQueued);
+}
+
+// A Tab or a press that comes before the queued exit runs it first; when
+// that exit takes the focus back, the Tab does not move.
+TEST(FormRules, AMoveBeforeTheQueuedExitRunsItFirst)
+{
+    FakeForm form;
+    form.start();
+    form.arrive(C);
+    EXPECT_TRUE(form.rules.moveFocus(Button, Route::Press));
+    EXPECT_EQ(form.log, (Log{"commit A", "exit A", "select C", "commit C", "exit C", "focus Button"}));
+    form.settleEvents();  // the queued call finds nothing left to do
+    EXPECT_EQ(form.log.size(), 6U);
+
+    FakeForm refusing;
+    refusing.start();
+    refusing.exits[A] = [&] { refusing.handlerSetsFocus(A); };
+    refusing.arrive(C);
+    EXPECT_FALSE(refusing.rules.tab(true));
+    EXPECT_EQ(refusing.focus_, A);
+}
+
+// The focus coming back to the control last entered (the window activated
+// again, a box or a menu closed) runs nothing; nor does a focus-in inside an
+// exit, where the handler's boxes move the focus.
+TEST(FormRules, FocusReturningOrInsideAnExitIsNoMove)
+{
+    FakeForm form;
+    form.start();
+    form.arrive(A);
+    EXPECT_FALSE(form.settleQueued);
+    form.exits[A] = [&] { form.arrive(C); };
+    EXPECT_TRUE(form.rules.moveFocus(B, Route::Tab));
+    EXPECT_FALSE(form.settleQueued);
+    EXPECT_EQ(form.focus_, B);
+}
+
+// A press whose move was refused is kept from its control, and so is the
+// rest of that click, whichever button: its release, moves with the button
+// held, its double click and the context menu of a right click.
+TEST(FormRules, NothingOfARefusedClickReachesTheControl)
+{
+    using Mouse = FormRules::Mouse;
+    for (const Buttons button : {Left, Middle, Right}) {
+        FakeForm form;
+        form.start();
+        form.exits[A] = [&] { form.handlerSetsFocus(A); };
+        FormRules& rules = form.rules;
+        EXPECT_FALSE(rules.isRestOfRefusedClick(Mouse::Press, B, button, button));
+        EXPECT_FALSE(rules.press(B, button, button)) << button;
+        EXPECT_EQ(form.focus_, A);
+        EXPECT_TRUE(rules.isRestOfRefusedClick(Mouse::Move, B, 0, button)) << button;
+        EXPECT_FALSE(rules.isRestOfRefusedClick(Mouse::Move, C, 0, button)) << button << ": another control";
+        EXPECT_FALSE(rules.isRestOfRefusedClick(Mouse::Release, B, button == Left ? Right : Left, button)) << button;
+        EXPECT_TRUE(rules.isRestOfRefusedClick(Mouse::Release, B, button, 0)) << button;
+        EXPECT_FALSE(rules.isRestOfRefusedClick(Mouse::Release, B, button, 0)) << button << ": released once";
+        EXPECT_FALSE(rules.isRestOfRefusedClick(Mouse::Move, B, 0, 0)) << button << ": hovering";
+        EXPECT_EQ(rules.isRestOfRefusedClick(Mouse::Menu, B, Right, 0), button == Right) << button;
+        // The second press of a double click is refused again, and the
+        // double click that follows it is kept.
+        EXPECT_FALSE(rules.isRestOfRefusedClick(Mouse::Press, B, button, button));
+        EXPECT_FALSE(rules.press(B, button, button)) << button;
+        EXPECT_TRUE(rules.isRestOfRefusedClick(Mouse::DoubleClick, B, button, button)) << button;
+        EXPECT_TRUE(rules.isRestOfRefusedClick(Mouse::Release, B, button, 0)) << button;
+
+        // A new press is a new click: it tries again and is not kept here.
+        EXPECT_FALSE(rules.isRestOfRefusedClick(Mouse::Press, B, button, button));
+        EXPECT_FALSE(rules.isRestOfRefusedClick(Mouse::Menu, B, Right, 0)) << button;
+        EXPECT_FALSE(rules.isRestOfRefusedClick(Mouse::Release, B, button, 0)) << button;
+        form.exits.clear();
+        EXPECT_TRUE(rules.press(B, button, button)) << button;
+        EXPECT_FALSE(rules.isRestOfRefusedClick(Mouse::Release, B, button, 0)) << button;
+        EXPECT_EQ(form.focus_, B);
+    }
+}
+
+// A box shown while a press is handled (the error box of a failed exit)
+// makes the press stale: the move happens, but the press and the rest of its
+// click are kept from the control.
+TEST(FormRules, ABoxMakesThePressStale)
+{
+    using Mouse = FormRules::Mouse;
+    FakeForm form;
+    form.start();
+    form.exits[A] = [&] { form.rules.boxShown(); };
+    EXPECT_FALSE(form.rules.press(B, Left, Left));
+    EXPECT_EQ(form.focus_, B);
+    EXPECT_TRUE(form.rules.isRestOfRefusedClick(Mouse::Release, B, Left, 0));
+}
+
+// What a key does once the filter has seen each character it types.
+TEST(TypeKey, OnlyWhatPassesReachesTheEdit)
+{
+    using Kind = TypingStep::Kind;
+    const KeyFilter digits = [](char32_t key) { return (key >= U'0' && key <= U'9') || key == U'\b' ? key : 0; };
+    const KeyFilter upper = [](char32_t key) { return key >= U'a' && key <= U'z' ? key - 32 : key; };
+    const struct {
+        const char* what;
+        std::u32string typed;
+        bool chord;
+        KeyFilter filter;
+        bool editsOwn;
+        std::vector<TypingStep> steps;
+    } cases[] = {
+        // a plain key whose characters all pass is the edit's own
+        {"plain digit", U"7", false, digits, true, {}},
+        {"Backspace", U"\b", false, digits, true, {}},
+        // a refused key changes nothing, the selection included
+        {"refused letter", U"x", false, digits, false, {}},
+        {"Enter", U"\r", false, digits, false, {}},
+        {"Escape", U"\x1b", false, digits, false, {}},
+        {"Ctrl+Z", U"\x1a", true, digits, false, {}},
+        {"refused chord", U"\u0459", true, digits, false, {}},
+        // otherwise only what passed, as the filter left it
+        {"Ctrl+keypad digit", U"5", true, digits, false, {{Kind::Insert, U"5"}}},
+        {"compose sequence", U"1\u00e90", false, digits, false, {{Kind::Insert, U"10"}}},
+        {"Ctrl+H erases", U"\b", true, digits, false, {{Kind::Erase, {}}}},
+        {"digits around an erase", U"1\b2", true, digits, false, {{Kind::Insert, U"1"}, {Kind::Erase, {}}, {Kind::Insert, U"2"}}},
+        {"filter rewrites", U"ab", false, upper, false, {{Kind::Insert, U"AB"}}},
+        {"control codes that pass type nothing", U"\r\x7f\x85", true, upper, false, {}},
+    };
+    for (const auto& c : cases) {
+        const Typing typing = typeKey(c.typed, c.chord, c.filter);
+        EXPECT_EQ(typing.editsOwn, c.editsOwn) << c.what;
+        EXPECT_EQ(typing.steps, c.steps) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace forms
