@@ -536,6 +536,60 @@ private slots:
         QCOMPARE(edit.text(), "1");
     }
 
+    // No chord on any layout puts a character into a field that the filter
+    // did not see: Serbian Cyrillic, German and Persian letters and signs,
+    // with the key as the layout names it or as its Latin fallback.
+    void chordsOnEveryLayoutGoThroughTheFilter_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("modifiers");
+        const struct {
+            const char* name;
+            int key;
+            const char16_t* text;
+        } keys[] = {
+            {"Serbian \u0459", 0x409, u"\u0459"}, {"Serbian \u0459 as Q", Qt::Key_Q, u"\u0459"},
+            {"Serbian ,", Qt::Key_Comma, u","},      {"Serbian .", Qt::Key_Period, u"."},
+            {"German \u20ac", 0x20ac, u"\u20ac"},  {"German \u00a7", Qt::Key_section, u"\u00a7"},
+            {"German \u00d7", Qt::Key_multiply, u"\u00d7"}, {"German \u00f7", Qt::Key_division, u"\u00f7"},
+            {"Persian \u0634", 0x634, u"\u0634"},  {"Persian U+202B", Qt::Key_unknown, u"\u202b"},
+            {"Persian U+202E", Qt::Key_unknown, u"\u202e"},  {"Persian ZWNJ", Qt::Key_unknown, u"\u200c"},
+        };
+        const struct {
+            const char* name;
+            int modifiers;
+        } chords[] = {
+            {"Ctrl", Qt::ControlModifier},
+            {"Ctrl+Super", Qt::ControlModifier | Qt::MetaModifier},
+            {"Ctrl+AltGr", Qt::ControlModifier | Qt::GroupSwitchModifier},
+            {"Ctrl+Shift+AltGr", Qt::ControlModifier | Qt::ShiftModifier | Qt::GroupSwitchModifier},
+            {"Ctrl+Shift", Qt::ControlModifier | Qt::ShiftModifier},
+        };
+        int row = 0;
+        for (const auto& k : keys)
+            for (const auto& c : chords)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(c.name, QString::fromUtf8(k.name))))
+                    << row++ % 4 << k.key << QString::fromUtf16(k.text) << c.modifiers;
+    }
+    void chordsOnEveryLayoutGoThroughTheFilter()
+    {
+        QFETCH(int, field);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, modifiers);
+        TEdit& edit = *edits()[std::size_t(field)];
+        clickInto(edit);
+        edit.setText("1");
+        edit.end(false);
+        QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(edit.text(), "1");
+        edit.selectAll();
+        QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(edit.selectedText(), "1");
+    }
+
     void ctrlChordsAreFilteredButPasteKeysAreNot()
     {
         clickInto(form->edBinarni);

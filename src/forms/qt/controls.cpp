@@ -190,7 +190,17 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    if (!OnKeyPress) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // The key types nothing the filter saw, so the edit gets it without its
+    // text: it edits and moves by the key, and inserts nothing whatever the
+    // layout and the modifiers (Ctrl+Super+љ, Ctrl+AltGr+€, a bidi mark).
+    QKeyEvent textless(event->type(), event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
+                       event->nativeModifiers(), QString(), event->isAutoRepeat(), event->count(), event->device());
+    QLineEdit::keyPressEvent(&textless);
+    event->setAccepted(textless.isAccepted());
 }
 
 void TEdit::type(const std::vector<forms::TypingStep>& steps)
