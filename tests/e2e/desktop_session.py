@@ -218,6 +218,24 @@ def session(app):
     settle()
     expect("Ctrl+H erases", texts(app)[1], "7")
 
+    # No chord on any layout gets past the filter, and a refused key leaves
+    # the selection: every key of the letter rows but H (Ctrl+H erases),
+    # pressed by keycode with Ctrl, Ctrl+Super, Ctrl+AltGr or
+    # Ctrl+Shift+AltGr held, in the layouts of Serbian Cyrillic, German and
+    # Persian.
+    letters = [str(code) for code in [*range(10, 22), *range(24, 36), *range(38, 43), *range(44, 49), *range(51, 62)]]
+    chords = {"Ctrl": ["37"], "Ctrl+Super": ["37", "133"], "Ctrl+AltGr": ["37", "108"],
+              "Ctrl+Shift+AltGr": ["37", "50", "108"]}
+    for layout in ("rs", "de", "ir"):
+        subprocess.run(["setxkbmap", layout], check=True)
+        for chord, held in chords.items():
+            xdotool("key", "End", "shift+Home")
+            xdotool(*[arg for code in held for arg in ("keydown", code)], *[arg for code in letters for arg in ("key", code)],
+                    *[arg for code in reversed(held) for arg in ("keyup", code)])
+            settle()
+            expect(f"{chord} on the {layout} layout types nothing", (texts(app)[1], selection(app, FIELDS[1])), ("7", (0, 1)))
+    subprocess.run(["setxkbmap", "us"], check=True)
+
     xdotool("key", "alt+F4")  # the window manager asks the window to close
     expect("closing the window ends the program with 0", program.wait(timeout=10), 0)
 
