@@ -24,8 +24,11 @@ bool FormRules::runExit(Control edit)
     // form and so run another exit inside this one.
     const bool outer = std::exchange(exiting_, true);
     exitCancelled_ = false;
+    const int boxes = boxes_;
     window_.runExit(edit);
     exiting_ = outer;
+    if (exitCancelled_ && boxes_ == boxes)
+        window_.announceRefusal(edit);
     return !exitCancelled_;
 }
 

@@ -45,6 +45,9 @@ public:
     // Calls the exit handler of `edit`; a failure that escapes it has been
     // shown in the error box when this returns.
     virtual void runExit(Control edit) = 0;
+    // Tells assistive technology that the exit of `edit` refused the move,
+    // which on screen only the selection shows.
+    virtual void announceRefusal(Control edit) = 0;
     virtual void focus(Control control, Route route) = 0;
     virtual void selectAll(Control control) = 0;  // nothing for a control that is no edit
     // Calls FormRules::settle() once the event being handled is over.
@@ -65,7 +68,8 @@ public:
     // A move to `control` by `route`: the exit of the edit that has the focus
     // runs first, then the control is entered (by Tab or Shift+Tab with its
     // text selected). Returns false when the exit gave the focus to a
-    // control, or an exit is already running: the move did not happen.
+    // control, or an exit is already running: the move did not happen. An
+    // exit that refuses a move without a box of its own has it announced.
     bool moveFocus(Control control, Route route);
     // Tab (forward) or Shift+Tab: a move to the next or previous control.
     bool tab(bool forward);

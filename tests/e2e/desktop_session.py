@@ -99,6 +99,8 @@ def run():
 def session(app):
     check_start_and_a_conversion(app)
     main = x_windows("^DAZUDOV IRIVEDAZOZ$")[0]
+    runs = [tuple(field(app, name).queryText().getAttributeRun(0)[1:]) for name in FIELDS]
+    expect("each field's text is one attribute run", runs, [(0, len(text)) for text in texts(app)])
 
     xdotool("type", "70000")
     xdotool("key", "Tab")

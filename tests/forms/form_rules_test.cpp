@@ -34,6 +34,7 @@ public:
     Control focused() const override { return focus_; }
     bool hasExit(Control control) const override { return control != Button; }
     void commitPending(Control edit) override { log.push_back("commit " + name(edit)); }
+    void announceRefusal(Control edit) override { log.push_back("announce " + name(edit)); }
     void runExit(Control edit) override
     {
         log.push_back("exit " + name(edit));
@@ -154,7 +155,7 @@ TEST(FormRules, SetFocusInTheExitCancelsTheMove)
             form.selectAll(A);
         };
         EXPECT_FALSE(form.rules.moveFocus(B, route)) << routeName(route);
-        EXPECT_EQ(form.log, (Log{"commit A", "exit A", "focus A", "select A"})) << routeName(route);
+        EXPECT_EQ(form.log, (Log{"commit A", "exit A", "focus A", "select A", "announce A"})) << routeName(route);
         EXPECT_EQ(form.focus_, A) << routeName(route);
         EXPECT_FALSE(form.settleQueued) << routeName(route) << ": the focus coming back is no move around the form";
 
@@ -163,6 +164,20 @@ TEST(FormRules, SetFocusInTheExitCancelsTheMove)
         EXPECT_TRUE(form.rules.moveFocus(B, route)) << routeName(route);
         EXPECT_EQ(form.focus_, B) << routeName(route);
     }
+}
+
+// A refusal that the exit told in a box of its own is not announced again.
+TEST(FormRules, ARefusalWithABoxIsNotAnnouncedAgain)
+{
+    FakeForm form;
+    form.start();
+    form.exits[A] = [&] {
+        form.log.push_back("box");
+        form.rules.boxShown();
+        form.handlerSetsFocus(A);
+    };
+    EXPECT_FALSE(form.rules.moveFocus(B, Route::Tab));
+    EXPECT_EQ(form.log, (Log{"commit A", "exit A", "box", "focus A"}));
 }
 
 // A failure escaping the handler has been shown by the layer: the move then
@@ -226,7 +241,7 @@ TEST(FormRules, AFocusMoveAroundTheFormIsTakenBackBySetFocus)
     };
     form.arrive(B);
     form.settleEvents();
-    EXPECT_EQ(form.log, (Log{"commit A", "exit A", "focus A", "select A"}));
+    EXPECT_EQ(form.log, (Log{"commit A", "exit A", "focus A", "select A", "announce A"}));
     EXPECT_EQ(form.focus_, A);
     EXPECT_FALSE(form.settleQueued);
 }

@@ -788,6 +788,26 @@ private slots:
         QCOMPARE(window->text(QAccessible::Name), "DAZUDOV IRIVEDAZOZ");
     }
 
+    // A screen reader reads an edit's text attribute run by attribute run:
+    // each field's text must be one run, or its last character goes unread.
+    // (What the screen reader is told, and when, the desktop test with Orca
+    // checks: offscreen, Qt tells assistive technology nothing.)
+    void eachFieldsTextIsOneAttributeRun()
+    {
+        for (TEdit* edit : edits()) {
+            edit->setText("1010");
+            QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(edit)->textInterface();
+            QVERIFY(text);
+            for (const int offset : {0, 3}) {
+                int start = -1, end = -1;
+                text->attributes(offset, &start, &end);
+                QCOMPARE(std::pair(start, end), std::pair(0, 4));
+            }
+            QCOMPARE(text->text(0, 4), "1010");
+            QCOMPARE(text->characterCount(), 4);
+        }
+    }
+
     // The icon must own its pixels: heap blocks of the icon's size are
     // reused and overwritten first, so an icon still reading memory that was
     // freed while it was made no longer matches the drawing.

@@ -3,6 +3,8 @@
 
 #include "forms.h"
 
+#include "accessible.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -94,15 +96,6 @@ QString formFontFamily()
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
-// Assistive technology sees a form as a window, as it does a main window,
-// rather than as an anonymous pane.
-QAccessibleInterface* formAccessible(const QString&, QObject* object)
-{
-    if (auto* form = dynamic_cast<TForm*>(object))
-        return new QAccessibleWidget(form, QAccessible::Window);
-    return nullptr;
-}
-
 }  // namespace
 
 TLabel::TLabel(TForm* owner, const char* name, TBounds bounds, const char* caption)
@@ -146,7 +139,27 @@ void TEdit::FitText(std::string_view alphabet, int length)
 
 std::string TEdit::Text() const { return text().toStdString(); }
 
-void TEdit::SetText(std::string_view text) { setText(QString::fromUtf8(text.data(), qsizetype(text.size()))); }
+void TEdit::SetText(std::string_view text)
+{
+    const QString value = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // A screen reader would take the change for typing in the edit it is
+    // about to enter, and read the value twice and no name.
+    const Unannounced quiet(hasFocus() ? nullptr : this);
+    setText(value);
+}
+
+QRect TEdit::characterRect(int offset) const
+{
+    const QString whole = text();
+    offset = qBound(0, offset, int(whole.size()));
+    const QFontMetrics metrics(font());
+    const int cursor = cursorPosition();
+    const int x = cursorRect().center().x() + metrics.horizontalAdvance(whole.left(offset))
+                - metrics.horizontalAdvance(whole.left(cursor));
+    const int width = offset < whole.size() ? metrics.horizontalAdvance(whole.at(offset)) : 1;
+    const QRect local(x, cursorRect().top(), width, cursorRect().height());
+    return QRect(mapToGlobal(local.topLeft()), local.size());
+}
 
 void TEdit::SetFocus()
 {
@@ -321,6 +334,14 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
     QLineEdit::inputMethodEvent(&filtered);
 }
 
+void TEdit::focusOutEvent(QFocusEvent* event)
+{
+    // The edit left drops its selection; a screen reader, still on it until
+    // it hears of the next one, would say so before naming that one.
+    const Unannounced quiet(this);
+    QLineEdit::focusOutEvent(event);
+}
+
 void TEdit::commitPending()
 {
     if (preedit_.isEmpty())
@@ -350,10 +371,10 @@ TButton::TButton(TForm* owner, const char* name, TBounds bounds, const char* cap
 }
 
 TForm::TForm(const char* name, TBounds outer, const char* caption)
-    : outer_(outer), scale_(logicalDpiY() / 96.0)
+    : announcer_(std::make_unique<Announcer>(this)), outer_(outer), scale_(logicalDpiY() / 96.0)
 {
     static std::once_flag accessibleFactory;
-    std::call_once(accessibleFactory, [] { QAccessible::installFactory(formAccessible); });
+    std::call_once(accessibleFactory, [] { QAccessible::installFactory(formsAccessible); });
     if (TApplication* application = Application()) {
         if (!application->mainForm_)
             application->mainForm_ = this;
@@ -373,6 +394,8 @@ TForm::TForm(const char* name, TBounds outer, const char* caption)
     keepOnScreen();
     fitOuterSize();
 }
+
+TForm::~TForm() = default;
 
 // The designed position where the whole window fits on the screen's
 // available area; otherwise the window moves (it never shrinks) so that as
@@ -438,6 +461,13 @@ void TForm::focus(forms::Control control, forms::Route route)
     static constexpr Qt::FocusReason reasons[] = {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::MouseFocusReason,
                                                   Qt::MouseFocusReason};
     widget(control)->setFocus(reasons[static_cast<int>(route)]);
+}
+
+void TForm::announceRefusal(forms::Control edit)
+{
+    const auto* refused = static_cast<const TEdit*>(widget(edit));
+    announcer_->Announce(QStringLiteral("%1 does not fit: %2 takes %3")
+                             .arg(refused->text(), refused->accessibleName(), refused->accessibleDescription()));
 }
 
 void TForm::selectAll(forms::Control control)

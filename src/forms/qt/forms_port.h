@@ -22,10 +22,12 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class Announcer;
 class QMessageBox;
 class TForm;
 
@@ -56,13 +58,16 @@ public:
     void FitText(std::string_view alphabet, int length);
 
     std::string Text() const;  // UTF-8
-    void SetText(std::string_view text);  // raises no event
+    // Raises no event. Assistive technology is not told of a change in an
+    // edit without the focus: it reads the new text when the focus comes.
+    void SetText(std::string_view text);
     void SetFocus();  // from inside OnExit, cancels the move in progress
     void SelectAll();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -70,7 +75,10 @@ protected:
 
 private:
     friend class TForm;
+    friend class EditAccessible;
 
+    // Where the character at `offset` stands on the screen.
+    QRect characterRect(int offset) const;
     forms::KeyFilter keyFilter();
     void type(const std::vector<forms::TypingStep>& steps);
     // Puts what an input method is composing here into the text, filtered.
@@ -93,6 +101,7 @@ class TForm : public QWidget, public TObject, private forms::FormWindow {
 public:
     // `outer` is the window's frame, title bar included.
     TForm(const char* name, TBounds outer, const char* caption);
+    ~TForm() override;
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -123,7 +132,10 @@ private:
     void selectAll(forms::Control control) override;
     void settleLater() override;
 
+    void announceRefusal(forms::Control edit) override;
+
     forms::FormRules rules_{*this};
+    std::unique_ptr<Announcer> announcer_;
     TBounds outer_;
     double scale_;
     std::vector<QWidget*> tabOrder_;

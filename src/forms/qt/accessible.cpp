@@ -1,0 +1,196 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+#include "accessible.h"
+
+#include "forms.h"
+
+#include <QAccessibleWidget>
+#include <QWindow>
+
+#include <utility>
+
+// An edit for assistive technology: its text, caret and selection as the
+// line edit has them, with its whole text one attribute run. Text that
+// assistive technology puts in arrives as a paste does, through OnPaste and
+// the paste limit.
+class EditAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
+public:
+    explicit EditAccessible(TEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? edit()->text() : QAccessibleWidget::text(t);
+    }
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (t != QAccessible::Value)
+            return QAccessibleWidget::setText(t, text);
+        replaceText(0, characterCount(), text);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !edit()->isReadOnly();
+        state.readOnly = edit()->isReadOnly();
+        state.selectableText = true;
+        return state;
+    }
+
+    // QAccessibleTextInterface
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        if (index == 0 && edit()->hasSelectedText()) {
+            *start = edit()->selectionStart();
+            *end = *start + edit()->selectionLength();
+        }
+    }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            edit()->deselect();
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index == 0)
+            edit()->setSelection(start, end - start);
+    }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    QString text(int start, int end) const override
+    {
+        const QString whole = edit()->text();
+        start = qBound(0, start, int(whole.size()));
+        end = end < 0 ? int(whole.size()) : qBound(start, end, int(whole.size()));
+        return whole.mid(start, end - start);
+    }
+    int characterCount() const override { return int(edit()->text().size()); }
+    QRect characterRect(int offset) const override { return edit()->characterRect(offset); }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int start, int end) override
+    {
+        edit()->setCursorPosition(end);
+        edit()->setCursorPosition(start);
+    }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        // An edit has no attributes of its own: one run over the whole text.
+        *start = 0;
+        *end = qMax(characterCount(), offset);
+        return {};
+    }
+
+    // QAccessibleEditableTextInterface
+    void deleteText(int start, int end) override
+    {
+        edit()->setSelection(start, end - start);
+        edit()->del();
+    }
+    void insertText(int offset, const QString& text) override { edit()->pasteText(text, offset); }
+    void replaceText(int start, int end, const QString& text) override
+    {
+        edit()->setSelection(start, end - start);
+        edit()->pasteText(text, start);
+    }
+
+private:
+    TEdit* edit() const { return static_cast<TEdit*>(widget()); }
+};
+
+QAccessibleInterface* formsAccessible(const QString&, QObject* object)
+{
+    if (auto* form = dynamic_cast<TForm*>(object))
+        return new QAccessibleWidget(form, QAccessible::Window);
+    if (auto* edit = dynamic_cast<TEdit*>(object))
+        return new EditAccessible(edit);
+    return nullptr;
+}
+
+class Announcer::Notification : public QAccessibleInterface {
+public:
+    explicit Notification(QWidget* window) : window_(window) {}
+
+    bool isValid() const override { return !window_.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return window_ ? window_->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(window_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? message : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override { return {}; }
+
+    QString message;
+
+private:
+    QPointer<QWidget> window_;
+};
+
+Announcer::Announcer(QWidget* window) : notification_(new Notification(window))
+{
+    id_ = QAccessible::registerAccessibleInterface(notification_);
+}
+
+Announcer::~Announcer()
+{
+    if (QAccessible::accessibleInterface(id_) == notification_)
+        QAccessible::deleteAccessibleInterface(id_);
+}
+
+void Announcer::Announce(const QString& message)
+{
+    notification_->message = message;
+    QAccessibleEvent shown(notification_, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
+namespace {
+
+QObject* unannounced = nullptr;
+QAccessible::UpdateHandler passOn = nullptr;  // the handler there was before
+
+void holdBack(QAccessibleEvent* event)
+{
+    if (event->object() == unannounced)
+        return;
+    // Qt hands an event to the platform when no handler is installed.
+    QAccessible::installUpdateHandler(passOn);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(holdBack);
+}
+
+}  // namespace
+
+Unannounced::Unannounced(QObject* object) : previous_(std::exchange(unannounced, object))
+{
+    if (object && !previous_) {
+        installed_ = true;
+        passOn = QAccessible::installUpdateHandler(holdBack);
+    }
+}
+
+Unannounced::~Unannounced()
+{
+    unannounced = previous_;
+    if (installed_)
+        QAccessible::installUpdateHandler(passOn);
+}

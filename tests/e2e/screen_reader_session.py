@@ -1,0 +1,146 @@
+#!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Konvert developers
+# SPDX-License-Identifier: MIT
+"""The real program with Orca, as a blind user hears it: keys sent with
+xdotool, Orca's words taken from its debug log ("SPEECH OUTPUT" lines) and
+the window read back through the accessibility bus. Whichever way it ends,
+the processes it started end with it.
+
+    screen_reader_session.py KONVERT WORK   (inside dbus-run-session, see screen_reader_session.sh)
+"""
+import os
+import re
+import sys
+import time
+
+from session import FIELDS, application, expect, focused, limit_time, run_session, start, texts, xdotool
+
+konvert, work = sys.argv[1], sys.argv[2]
+limit_time(150)
+log_path = os.path.join(work, "orca.log")
+
+# Orca writes its debug log through a buffer it never flushes: open that one
+# file line-buffered, then run Orca as its own script would.
+ORCA = """
+import builtins, runpy, sys
+log, plain_open = sys.argv[1], builtins.open
+def line_buffered(file, mode="r", *args, **kwargs):
+    if file == log:
+        return plain_open(file, mode, buffering=1, encoding="utf-8")
+    return plain_open(file, mode, *args, **kwargs)
+builtins.open = line_buffered
+sys.argv = ["orca", "--debug-file=" + log, *sys.argv[2:]]
+runpy.run_path("/usr/bin/orca", run_name="__main__")
+"""
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\s*[\[{]")
+heard = 0  # utterances already taken
+
+
+def utterances():
+    try:
+        with open(log_path, encoding="utf-8", errors="replace") as log:
+            return [m.group(1).strip() for m in map(SPEECH.search, log) if m]
+    except FileNotFoundError:
+        return []
+
+
+def spoken(*keys, typed=None):
+    """What Orca says after the keys (and typed text), once it has been
+    quiet for a second; key echo ("tab", "left shift") left out."""
+    global heard
+    if typed is not None:
+        xdotool("type", "--", typed)
+    if keys:
+        xdotool("key", *keys)
+    said, quiet_since, deadline = [], time.monotonic(), time.monotonic() + 6
+    while time.monotonic() < deadline and time.monotonic() - quiet_since < 1.2:
+        time.sleep(0.1)
+        now = utterances()
+        if len(now) > heard:
+            said += now[heard:]
+            heard = len(now)
+            quiet_since = time.monotonic()
+    echo = {"tab", "left shift", "return", "backspace", "dash"}
+    return [s for s in said if s and s not in echo and not re.fullmatch(r"\d", s)]
+
+
+def wait_for_speech(text, seconds):
+    global heard
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        now = utterances()
+        if any(text in s for s in now[heard:]):
+            heard = len(now)
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def landing(name, value, described):
+    """What a landing in a field says: its name, whole value and range, once."""
+    return [f"{name} text.", f"{value} selected.", f"{described}."]
+
+
+def run():
+    speechd = start("speech-dispatcher", "-s", "-t", "0", "-C", os.path.join(os.environ["XDG_CONFIG_HOME"], "speech-dispatcher"),
+                    stdout=open(os.path.join(work, "speechd.out"), "w"), stderr=open(os.path.join(work, "speechd.err"), "w"))
+    time.sleep(0.5)
+    if speechd.poll() is not None:
+        sys.exit("speech-dispatcher did not start: " + open(os.path.join(work, "speechd.err")).read())
+    start("/usr/bin/python3", "-c", ORCA, log_path, "-u", os.path.join(work, "orca"),
+          stdout=open(os.path.join(work, "orca.out"), "w"), stderr=open(os.path.join(work, "orca.err"), "w"))
+    if not wait_for_speech("Screen reader on", 30):
+        sys.exit("Orca did not start: " + open(os.path.join(work, "orca.err")).read()[-2000:])
+
+    environment = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
+    environment.pop("WAYLAND_DISPLAY", None)
+    program = start(konvert, env=environment)
+    app = application(program)
+    expect("at start Orca names the signed field, its whole 0 and its range",
+           wait_for_speech("32767.", 15) and utterances()[heard - 3:heard],
+           landing("Oznacen dekadni", "0", "−32768 … 32767"))
+    expect("... and the window has the focus there", focused(app), FIELDS[0])
+
+    said = spoken("Tab", typed="-1")
+    expect("a conversion by Tab: the unsigned field, 65535 once, its range", said[-3:],
+           landing("Neoznacen dekadni", "65535", "0 … 65535"))
+    expect("... 65535 said once", sum(s.startswith("65535") for s in said), 1)
+    expect("... and converted", texts(app), ["-1", "65535", "1" * 16, "FFFF"])
+
+    # Orca says a run of one digit as its count ("16 1 characters").
+    for key, name, value, described in [
+            ("Tab", "Binarni", "16 1 characters", "up to 16 binary digits"),
+            ("Tab", "Heksadekadni", "4 F characters", "up to 4 hexadecimal digits"),
+            ("shift+Tab", "Binarni", "16 1 characters", "up to 16 binary digits"),
+            ("shift+Tab", "Neoznacen dekadni", "65535", "0 … 65535"),
+            ("shift+Tab", "Oznacen dekadni", "-1", "−32768 … 32767"),
+            ("Tab", "Neoznacen dekadni", "65535", "0 … 65535")]:
+        expect(f"{key} into {name}: its name, whole value and range, once", " ".join(spoken(key)),
+               f"{name} text. {value} selected. {described}.")
+
+    said = spoken("Tab", typed="70000")
+    expect("a silent refusal is announced, with what the field takes",
+           said[-1:], ["notification 70000 does not fit: Neoznacen dekadni takes 0 … 65535."])
+    expect("... the focus stays", focused(app), FIELDS[1])
+    expect("... and again on a second Tab", spoken("Tab"),
+           ["notification 70000 does not fit: Neoznacen dekadni takes 0 … 65535."])
+
+    spoken(typed="5")
+    said = spoken("shift+Tab")
+    expect("a fitting value then converts", texts(app), ["5", "5", "0000000000000101", "0005"])
+    said = spoken("Tab", typed="40000")
+    expect("Prekoracenje is read as before", said[-3:], ["alert konvert.", "Prekoracenje.", "OK push button."])
+    expect("... and not announced again", any("does not fit" in s for s in said), False)
+    spoken("Return")
+    expect("closed, the focus is back in the signed field", focused(app), FIELDS[0])
+
+    said = spoken("BackSpace", "Tab")
+    expect("the error box is read as before", said[-3:],
+           ["alert konvert.", "'' is not a valid integer value.", "OK push button."])
+    spoken("Return")
+
+    xdotool("key", "alt+F4")
+    expect("closing the window ends the program with 0", program.wait(timeout=10), 0)
+
+
+run_session(run)
