@@ -1,0 +1,27 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Konvert developers
+# SPDX-License-Identifier: MIT
+# check_pe.sh PROGRAM OBJDUMP ARCH: PROGRAM is a Windows executable for ARCH
+# (x86_64 or i686) whose DLLs all come with Windows.
+set -eu
+program=$1 objdump=$2 arch=$3
+case $arch in
+    x86_64) format="PE32+ executable" objformat=pei-x86-64 ;;
+    i686) format="PE32 executable" objformat=pei-i386 ;;
+    *) echo "unknown architecture $arch"; exit 2 ;;
+esac
+description=$(file -b "$program")
+case $description in
+    "$format"*) ;;
+    *) echo "not a $format: $description"; exit 1 ;;
+esac
+"$objdump" -f "$program" | grep -q "file format $objformat" || { echo "not $objformat"; exit 1; }
+# The system's own DLLs, and nothing of MinGW's (libstdc++, libgcc, winpthread).
+dlls=$("$objdump" -p "$program" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+echo "imports:" $dlls
+for dll in $dlls; do
+    case $dll in
+        kernel32.dll|user32.dll|gdi32.dll|comctl32.dll|comdlg32.dll|shell32.dll|ole32.dll|oleaut32.dll|oleacc.dll|advapi32.dll|msvcrt.dll|uxtheme.dll|shcore.dll|api-ms-win-*) ;;
+        *) echo "needs $dll, which Windows does not have"; exit 1 ;;
+    esac
+done
