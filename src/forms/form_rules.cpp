@@ -151,4 +151,20 @@ Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter)
     return typing;
 }
 
+std::u16string errorBoxText(std::u16string message, std::size_t limit)
+{
+    if (!message.empty() && message.back() > u'.')
+        message += u'.';
+    if (message.size() <= limit)
+        return message;
+    const auto lowSurrogate = [](char16_t c) { return c >= 0xdc00 && c <= 0xdfff; };
+    std::size_t head = limit / 2;
+    std::size_t tail = limit - head - 1;
+    if (lowSurrogate(message[head]))
+        --head;
+    if (lowSurrogate(message[message.size() - tail]))
+        --tail;
+    return message.substr(0, head) + u'\u2026' + message.substr(message.size() - tail);
+}
+
 }  // namespace forms

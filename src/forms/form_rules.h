@@ -152,4 +152,10 @@ std::u32string filtered(std::u32string_view typed, const KeyFilter& filter);
 // 32, and 127 to 159) type nothing.
 Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter);
 
+// The error box's text for a failure's message (UTF-16): a "." appended when
+// its last character comes after "." in the code table, then at most `limit`
+// units, "…" in place of the middle, so that a box for a pasted megabyte
+// still fits on the screen.
+std::u16string errorBoxText(std::u16string message, std::size_t limit = 100);
+
 }  // namespace forms

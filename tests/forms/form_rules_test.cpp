@@ -372,5 +372,35 @@ TEST(TypeKey, OnlyWhatPassesReachesTheEdit)
     }
 }
 
+TEST(ErrorBoxText, EndsWithAStopAndFitsTheScreen)
+{
+    const struct {
+        std::u16string message;
+        std::u16string expected;
+    } cases[] = {
+        {u"'' is not a valid integer value", u"'' is not a valid integer value."},
+        {u"Done.", u"Done."},
+        {u"Done!", u"Done!"},  // "!" comes before "." in the code table
+        {u"", u""},
+        {std::u16string(300, u'7'), std::u16string(50, u'7') + u'\u2026' + std::u16string(48, u'7') + u'.'},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorBoxText(c.message), c.expected) << c.message.size() << " units";
+
+    // Never half a surrogate pair on either side of the "…".
+    for (const std::u16string& pairs : {u"x" + std::u16string(u"\U0001F600").append(u"\U0001F600") + std::u16string(300, u'7'),
+                                        std::u16string(u"\U0001F600") + std::u16string(u"\U0001F600") + std::u16string(u"\U0001F600")}) {
+        std::u16string message;
+        for (int i = 0; i < 150; ++i)
+            message += pairs;
+        const std::u16string text = errorBoxText(message);
+        const std::size_t at = text.find(u'\u2026');
+        ASSERT_NE(at, std::u16string::npos);
+        EXPECT_LE(text.size(), 100U);
+        EXPECT_FALSE(text[at - 1] >= 0xd800 && text[at - 1] <= 0xdbff) << "a high surrogate alone before the ellipsis";
+        EXPECT_FALSE(text[at + 1] >= 0xdc00 && text[at + 1] <= 0xdfff) << "a low surrogate alone after it";
+    }
+}
+
 }  // namespace
 }  // namespace forms

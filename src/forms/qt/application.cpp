@@ -75,21 +75,6 @@ void releaseStartupMessages()
         qt_message_output(type, QMessageLogContext(), message);
 }
 
-// Keeps a message to at most `limit` UTF-16 units by putting "…" in place of
-// its middle, so that a box for a pasted megabyte still fits on the screen.
-QString elideMiddle(const QString& message, qsizetype limit)
-{
-    if (message.size() <= limit)
-        return message;
-    qsizetype head = limit / 2;
-    qsizetype tail = limit - head - 1;
-    if (message.at(head).isLowSurrogate())
-        --head;
-    if (message.at(message.size() - tail).isLowSurrogate())
-        --tail;
-    return message.left(head) + QChar(0x2026) + message.right(tail);
-}
-
 // The icon resource "MAINICON": 64 by 64 premultiplied ARGB pixels, taken
 // as they are rather than decoded from an image format, which would cost
 // more than the rest of the window. The pixels are copied into an image that
@@ -156,10 +141,8 @@ void TApplication::ShowException(const std::exception& failure)
         grabber->releaseMouse();
     const auto* conversion = dynamic_cast<const konvert::EConvertError*>(&failure);
     const std::string what = conversion ? conversion->message() : failure.what();
-    QString message = QString::fromUtf8(what.data(), qsizetype(what.size()));
-    if (!message.isEmpty() && message.back() > u'.')
-        message += u'.';
-    message = elideMiddle(message, 100);
+    const QString message = QString::fromStdU16String(
+        forms::errorBoxText(QString::fromUtf8(what.data(), qsizetype(what.size())).toStdU16String()));
     QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok);
     execBox(box);
 }
