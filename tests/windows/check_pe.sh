@@ -1,10 +1,12 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 The Konvert developers
 # SPDX-License-Identifier: MIT
-# check_pe.sh PROGRAM OBJDUMP ARCH: PROGRAM is a Windows executable for ARCH
-# (x86_64 or i686) whose DLLs all come with Windows.
+# check_pe.sh PROGRAM OBJDUMP ARCH [WINDRES]: PROGRAM is a Windows executable
+# for ARCH (x86_64 or i686) whose DLLs all come with Windows; with WINDRES,
+# it is the program itself, with its resources: the icon "MAINICON" at five
+# sizes, its version and a manifest for themed controls and per-monitor DPI.
 set -eu
-program=$1 objdump=$2 arch=$3
+program=$1 objdump=$2 arch=$3 windres=${4:-}
 case $arch in
     x86_64) format="PE32+ executable" objformat=pei-x86-64 ;;
     i686) format="PE32 executable" objformat=pei-i386 ;;
@@ -21,7 +23,19 @@ dlls=$("$objdump" -p "$program" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' |
 echo "imports:" $dlls
 for dll in $dlls; do
     case $dll in
-        kernel32.dll|user32.dll|gdi32.dll|comctl32.dll|comdlg32.dll|shell32.dll|ole32.dll|oleaut32.dll|oleacc.dll|advapi32.dll|msvcrt.dll|uxtheme.dll|shcore.dll|api-ms-win-*) ;;
+        kernel32.dll|user32.dll|gdi32.dll|comctl32.dll|comdlg32.dll|shell32.dll|ole32.dll|oleaut32.dll|oleacc.dll|imm32.dll|advapi32.dll|msvcrt.dll|uxtheme.dll|shcore.dll|api-ms-win-*) ;;
         *) echo "needs $dll, which Windows does not have"; exit 1 ;;
     esac
 done
+[ -n "$windres" ] || exit 0
+resources=$("$windres" -i "$program" -O rc)
+check() {
+    count=$(printf '%s\n' "$resources" | grep -c -- "$1" || true)
+    [ "$count" -ge "$2" ] || { echo "resources: fewer than $2 of '$1'"; exit 1; }
+}
+check '/\* RT_ICON \*/' 5
+check '"MAINICON" 14 /\* RT_GROUP_ICON \*/' 1
+check 'VALUE "ProductName", "Konvert"' 1
+check 'Microsoft.Windows.Common-Controls"" version=""6.0.0.0' 1
+check 'PerMonitorV2' 1
+echo "resources: icon, version and manifest"

@@ -1,0 +1,177 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+#include "forms.h"
+
+#include "conversions.h"
+
+#include <commctrl.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+TApplication* running = nullptr;
+
+// Centres the next box that comes up in this thread on the screen of
+// `over`, frame included, as it appears.
+HHOOK centring = nullptr;
+HWND centreOver = nullptr;
+
+LRESULT CALLBACK centreBox(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE) {
+        const auto box = reinterpret_cast<HWND>(wParam);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(centreOver ? centreOver : box, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        RECT frame{};
+        GetWindowRect(box, &frame);
+        const RECT& screen = monitor.rcMonitor;
+        const int width = frame.right - frame.left;
+        const int height = frame.bottom - frame.top;
+        SetWindowPos(box, nullptr, screen.left + (screen.right - screen.left - width) / 2,
+                     screen.top + (screen.bottom - screen.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const HHOOK hook = centring;
+        centring = nullptr;
+        UnhookWindowsHookEx(hook);
+        return 0;
+    }
+    return CallNextHookEx(centring, code, wParam, lParam);
+}
+
+}  // namespace
+
+std::wstring Wide(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(std::size_t(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), size);
+    return wide;
+}
+
+std::string Narrow(std::wstring_view text)
+{
+    if (text.empty())
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string narrow(std::size_t(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), size, nullptr, nullptr);
+    return narrow;
+}
+
+TApplication::TApplication(int&, char**)
+{
+    running = this;
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    title_ = TitleFor(path);
+}
+
+TApplication::~TApplication() { running = nullptr; }
+
+TApplication* Application() { return running; }
+
+// The name is read through the wide-character API, so it is already right:
+// turning it from the OEM to the ANSI code page, as a name read in the OEM
+// code page would need, would garble every letter outside ASCII ("Čudo.exe").
+std::string TApplication::TitleFor(std::wstring_view executablePath)
+{
+    std::wstring name(executablePath.substr(executablePath.find_last_of(L"\\/") + 1));
+    name.resize(std::min(name.size(), name.find(L'.')));
+    if (name.size() > 1)
+        CharLowerBuffW(name.data() + 1, DWORD(name.size() - 1));
+    return Narrow(name);
+}
+
+void TApplication::SetAppId(std::string_view id)
+{
+    SetCurrentProcessExplicitAppUserModelID(Wide(id).c_str());
+}
+
+int TApplication::Run(TForm& mainForm)
+{
+    ShowWindow(mainForm.handle_, SW_SHOWDEFAULT);  // as the launcher asked
+    UpdateWindow(mainForm.handle_);
+    mainForm.rules_.start();
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Tab and Shift+Tab move the focus through the form's rules; no
+        // dialog manager takes them, nor Return and Escape, which reach the
+        // edits as the characters they type.
+        if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0
+            && GetKeyState(VK_MENU) >= 0) {
+            const bool backwards = GetKeyState(VK_SHIFT) < 0;
+            bool taken = false;
+            for (TForm* form : forms_)
+                if (form->controlOf(message.hwnd) != forms::NoControl) {
+                    form->rules_.tab(!backwards);
+                    taken = true;
+                    break;
+                }
+            if (taken)
+                continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return int(message.wParam);
+}
+
+bool TApplication::Guard(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& failure) {
+        ShowException(failure);
+    } catch (...) {
+        ShowException(std::runtime_error("Unknown failure"));
+    }
+    return false;
+}
+
+void TApplication::ShowException(const std::exception& failure)
+{
+    ReleaseCapture();
+    const auto* conversion = dynamic_cast<const konvert::EConvertError*>(&failure);
+    const std::wstring what = Wide(conversion ? conversion->message() : std::string(failure.what()));
+    const std::u16string text = forms::errorBoxText(std::u16string(what.begin(), what.end()));
+    box(std::wstring(text.begin(), text.end()), MB_OK | MB_ICONERROR, false);
+}
+
+// Runs a box modally over the main form; once it is closed, the form is
+// active again with the focus where it left it.
+void TApplication::box(const std::wstring& text, UINT type, bool centred)
+{
+    for (TForm* form : forms_)
+        form->rules_.boxShown();
+    const HWND owner = mainForm_ ? mainForm_->handle_ : GetActiveWindow();
+    if (centred) {
+        centreOver = owner;
+        centring = SetWindowsHookExW(WH_CBT, centreBox, nullptr, GetCurrentThreadId());
+    }
+    MessageBoxW(owner, text.c_str(), Wide(title_).c_str(), type | MB_APPLMODAL);
+    if (centring) {
+        UnhookWindowsHookEx(centring);
+        centring = nullptr;
+    }
+}
+
+void ShowMessage(std::string_view message)
+{
+    Application()->box(Wide(message), MB_OK, true);
+}

@@ -1,0 +1,567 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+#include "forms.h"
+
+#include <commctrl.h>
+#include <imm.h>
+#include <oleauto.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr UINT SettleMessage = WM_APP + 1;
+constexpr wchar_t FormClass[] = L"KonvertForm";
+
+// A function of a system DLL that older Windows versions lack, or null.
+template <class Function>
+Function systemFunction(const wchar_t* dll, const char* name)
+{
+    const HMODULE module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
+}
+
+UINT dpiOf(HWND window)
+{
+    static const auto getDpiForWindow = systemFunction<UINT(WINAPI*)(HWND)>(L"user32.dll", "GetDpiForWindow");
+    if (getDpiForWindow && window)
+        if (const UINT dpi = getDpiForWindow(window))
+            return dpi;
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return UINT(dpi);
+}
+
+// MS Sans Serif, bold, `height` pixels from top to bottom of its characters.
+HFONT formFont(int height)
+{
+    return CreateFontW(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+}
+
+std::wstring textOf(HWND window)
+{
+    std::wstring text(std::size_t(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(std::size_t(GetWindowTextW(window, text.data(), int(text.size()))));
+    return text;
+}
+
+std::wstring utf16(std::u32string_view text)
+{
+    std::wstring wide;
+    for (const char32_t c : text) {
+        if (c < 0x10000) {
+            wide += wchar_t(c);
+        } else {
+            wide += wchar_t(0xd800 + ((c - 0x10000) >> 10));
+            wide += wchar_t(0xdc00 + ((c - 0x10000) & 0x3ff));
+        }
+    }
+    return wide;
+}
+
+}  // namespace
+
+TControl::TControl(TForm* owner, const wchar_t* windowClass, const char*, TBounds bounds, const char* text, DWORD style,
+                   DWORD extendedStyle)
+    : owner_(owner), bounds_(bounds)
+{
+    handle_ = CreateWindowExW(extendedStyle, windowClass, Wide(text).c_str(),
+                              WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, owner->handle_,
+                              reinterpret_cast<HMENU>(owner->controls_.size() + 1), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(handle_, WM_SETFONT, WPARAM(owner->font_), FALSE);
+    SetWindowSubclass(handle_, subclassProc, 0, DWORD_PTR(this));
+    owner->controls_.push_back(this);
+}
+
+TControl::~TControl()
+{
+    if (IsWindow(handle_))
+        RemoveWindowSubclass(handle_, subclassProc, 0);
+}
+
+LRESULT TControl::handle(UINT message, WPARAM wParam, LPARAM lParam) { return byDefault(message, wParam, lParam); }
+
+LRESULT TControl::byDefault(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefSubclassProc(handle_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TControl::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)
+{
+    auto* control = reinterpret_cast<TControl*>(self);
+    TForm& form = *control->owner_;
+    if (form.keepsMouse(*control, message, wParam, lParam))
+        return 0;
+    if (message == WM_SETFOCUS)
+        form.rules_.focusArrived(form.controlOf(window));
+    return control->handle(message, wParam, lParam);
+}
+
+TLabel::TLabel(TForm* owner, const char* name, TBounds bounds, const char* caption)
+    : TControl(owner, WC_STATICW, name, bounds, caption, SS_LEFT | SS_NOPREFIX)
+{
+    owner->place(*this);
+}
+
+std::string TLabel::Caption() const { return Narrow(textOf(handle_)); }
+
+TEdit::TEdit(TForm* owner, const char* name, TBounds bounds, const char* text)
+    : TControl(owner, WC_EDITW, name, bounds, text, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE)
+{
+    SendMessageW(handle_, EM_SETLIMITTEXT, 0, 0);  // no limit but the system's
+    owner->tabOrder_.push_back(this);
+    owner->place(*this);
+}
+
+TEdit::~TEdit()
+{
+    if (font_)
+        DeleteObject(font_);
+}
+
+std::string TEdit::Text() const { return Narrow(textOf(handle_)); }
+
+void TEdit::SetText(std::string_view text) { SetWindowTextW(handle_, Wide(text).c_str()); }
+
+void TEdit::SetFocus()
+{
+    owner_->rules_.handlerSetsFocus();
+    ::SetFocus(handle_);
+}
+
+void TEdit::SelectAll() { SendMessageW(handle_, EM_SETSEL, 0, -1); }
+
+void TEdit::Describe(std::string_view, std::string_view description)
+{
+    // A screen reader names the edit by the label made just before it.
+    description_ = Wide(description);
+    if (!tooltip_) {
+        tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner_->handle_, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    }
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = owner_->handle_;
+    tool.uId = UINT_PTR(handle_);
+    tool.lpszText = description_.data();
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
+}
+
+void TEdit::FitText(std::string_view alphabet, int length)
+{
+    alphabet_ = alphabet;
+    length_ = length;
+    fit();
+}
+
+// The room an edit leaves its text: the client area less its margins and
+// the caret; a wider text scrolls.
+void TEdit::fit()
+{
+    if (length_ == 0)
+        return;
+    RECT client{};
+    GetClientRect(handle_, &client);
+    const auto margins = DWORD(SendMessageW(handle_, EM_GETMARGINS, 0, 0));
+    const int room = client.right - LOWORD(margins) - HIWORD(margins) - 1;
+    const std::wstring alphabet = Wide(alphabet_);
+    const HDC dc = GetDC(handle_);
+    HFONT fitted = nullptr;
+    for (int height = owner_->scaled(16); height > 6 && !fitted; --height) {
+        const HFONT font = formFont(height);
+        const HGDIOBJ before = SelectObject(dc, font);
+        int widest = 0;
+        for (const wchar_t c : alphabet) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, &c, 1, &size);
+            widest = std::max(widest, int(size.cx));
+        }
+        SelectObject(dc, before);
+        if (widest * length_ <= room || height == 7)
+            fitted = font;
+        else
+            DeleteObject(font);
+    }
+    ReleaseDC(handle_, dc);
+    SendMessageW(handle_, WM_SETFONT, WPARAM(fitted), TRUE);
+    if (font_)
+        DeleteObject(font_);
+    font_ = fitted;
+}
+
+LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_KEYDOWN: {
+        const bool control = GetKeyState(VK_CONTROL) < 0;
+        const bool shift = GetKeyState(VK_SHIFT) < 0;
+        const bool alt = GetKeyState(VK_MENU) < 0;
+        // Wine's edit pastes on Shift+Insert without WM_PASTE, past the
+        // clean-up and the limit.
+        if (wParam == VK_INSERT && shift && !control && !alt) {
+            paste();
+            return 0;
+        }
+        if (wParam == VK_BACK)
+            controlBackspace_ = control && !alt;
+        // What Ctrl+letter does is the control code it types, which the
+        // filter sees; Wine's edit would select all on Ctrl+A by itself.
+        if (control && !alt && wParam >= 'A' && wParam <= 'Z')
+            return 0;
+        break;
+    }
+    case WM_CHAR:
+        if (OnKeyPress) {
+            const auto unit = char16_t(wParam);
+            if (unit >= 0xd800 && unit <= 0xdbff) {
+                highSurrogate_ = unit;
+                return 0;
+            }
+            char32_t key = unit;
+            if (unit >= 0xdc00 && unit <= 0xdfff && highSurrogate_)
+                key = 0x10000 + ((char32_t(highSurrogate_) - 0xd800) << 10) + (unit - 0xdc00);
+            highSurrogate_ = 0;
+            // Windows types 127 for Ctrl+Backspace, which Wine types as 8.
+            if (key == u'\b' && std::exchange(controlBackspace_, false))
+                key = 0x7f;
+            return typed(key, wParam, lParam);
+        }
+        break;
+    case WM_PASTE:
+        paste();
+        return 0;
+    case WM_MBUTTONUP:
+        return 0;  // Windows' edit does nothing with it; Wine's pastes the clipboard
+    default:
+        break;
+    }
+    return byDefault(message, wParam, lParam);
+}
+
+LRESULT TEdit::typed(char32_t key, WPARAM wParam, LPARAM lParam)
+{
+    const forms::Typing typing = forms::typeKey(std::u32string(1, key), false, [this](char32_t character) {
+        if (!Application()->Guard([&] { OnKeyPress(this, character); }))
+            return char32_t(0);
+        return character;
+    });
+    if (typing.editsOwn) {
+        for (const wchar_t unit : utf16(std::u32string(1, key)))
+            byDefault(WM_CHAR, unit, lParam);
+        return 0;
+    }
+    for (const forms::TypingStep& step : typing.steps) {
+        if (step.kind == forms::TypingStep::Kind::Erase) {
+            byDefault(WM_CHAR, VK_BACK, lParam);
+        } else {
+            const std::wstring text = utf16(step.text);
+            byDefault(EM_REPLACESEL, TRUE, LPARAM(text.c_str()));
+        }
+    }
+    (void)wParam;
+    return 0;
+}
+
+void TEdit::paste()
+{
+    if (GetWindowLongW(handle_, GWL_STYLE) & ES_READONLY)
+        return;
+    std::wstring pasted;
+    if (OpenClipboard(handle_)) {
+        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT))
+            if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+                pasted = text;
+                GlobalUnlock(data);
+            }
+        CloseClipboard();
+    }
+    if (pasted.size() > std::size_t(PasteLimit)) {
+        // Refused whole, with the reason shown under the field.
+        MessageBeep(MB_OK);
+        const std::wstring reason = L"Not pasted: " + std::to_wstring(pasted.size()) + L" characters, and a field takes at most "
+                                  + std::to_wstring(PasteLimit) + L".";
+        EDITBALLOONTIP tip{};
+        tip.cbStruct = sizeof tip;
+        tip.pszTitle = L"";
+        tip.pszText = reason.c_str();
+        tip.ttiIcon = TTI_NONE;
+        SendMessageW(handle_, EM_SHOWBALLOONTIP, 0, LPARAM(&tip));
+        return;
+    }
+    std::string text = Narrow(pasted);
+    if (OnPaste && !Application()->Guard([&] { OnPaste(this, text); }))
+        return;
+    const std::wstring cleaned = Wide(text);
+    byDefault(EM_REPLACESEL, TRUE, LPARAM(cleaned.c_str()));
+}
+
+// An input method's composition goes in as its result, through WM_CHAR and
+// so through the filter.
+void TEdit::commitPending()
+{
+    if (const HIMC context = ImmGetContext(handle_)) {
+        ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+        ImmReleaseContext(handle_, context);
+    }
+}
+
+TButton::TButton(TForm* owner, const char* name, TBounds bounds, const char* caption)
+    : TControl(owner, WC_BUTTONW, name, bounds, caption, WS_TABSTOP | BS_PUSHBUTTON)
+{
+    owner->tabOrder_.push_back(this);
+    owner->place(*this);
+}
+
+TForm::TForm(const char*, TBounds outer, const char* caption) : outer_(outer)
+{
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    static const ATOM registered = [instance] {
+        WNDCLASSEXW form{};
+        form.cbSize = sizeof form;
+        form.lpfnWndProc = windowProc;
+        form.hInstance = instance;
+        form.hIcon = LoadIconW(instance, L"MAINICON");
+        form.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                     GetSystemMetrics(SM_CYSMICON), 0));
+        form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+        form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        form.lpszClassName = FormClass;
+        return RegisterClassExW(&form);
+    }();
+    (void)registered;
+    // Made where it was designed, then scaled for the DPI of the screen there.
+    CreateWindowExW(0, FormClass, Wide(caption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, outer.left, outer.top,
+                    outer.width, outer.height, nullptr, nullptr, instance, this);
+    dpi_ = dpiOf(handle_);
+    font_ = formFont(scaled(16));
+    SetWindowPos(handle_, nullptr, scaled(outer.left), scaled(outer.top), scaled(outer.width), scaled(outer.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (TApplication* application = Application()) {
+        if (!application->mainForm_)
+            application->mainForm_ = this;
+        application->forms_.push_back(this);
+    }
+}
+
+TForm::~TForm()
+{
+    if (TApplication* application = Application()) {
+        std::erase(application->forms_, this);
+        if (application->mainForm_ == this)
+            application->mainForm_ = nullptr;
+    }
+    if (IsWindow(handle_))
+        DestroyWindow(handle_);
+    DeleteObject(font_);
+}
+
+LRESULT CALLBACK TForm::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->handle_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(form));
+    }
+    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return form ? form->handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const HWND window = handle_;
+    switch (message) {
+    case WM_ACTIVATE:
+        // The focus comes back where it was when the form was left.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            if (const HWND focus = GetFocus(); focus && IsChild(window, focus))
+                lastFocus_ = focus;
+        } else if (lastFocus_ && IsWindow(lastFocus_)) {
+            ::SetFocus(lastFocus_);
+            return 0;
+        }
+        break;
+    case SettleMessage:
+        rules_.settle();
+        return 0;
+    case WM_DPICHANGED: {
+        scaleTo(HIWORD(wParam));
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        if (Application() && Application()->mainForm_ == this)
+            PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        handle_ = nullptr;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void TForm::place(TControl& control) const
+{
+    const TBounds& bounds = control.bounds_;
+    int width = scaled(bounds.width);
+    if (dynamic_cast<TLabel*>(&control)) {  // as wide as its caption
+        const std::wstring caption = textOf(control.handle_);
+        const HDC dc = GetDC(control.handle_);
+        const HGDIOBJ before = SelectObject(dc, font_);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &size);
+        SelectObject(dc, before);
+        ReleaseDC(control.handle_, dc);
+        width = size.cx;
+    }
+    SetWindowPos(control.handle_, nullptr, scaled(bounds.left), scaled(bounds.top), width, scaled(bounds.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::scaleTo(UINT dpi)
+{
+    dpi_ = dpi;
+    const HFONT old = std::exchange(font_, formFont(scaled(16)));
+    for (TControl* control : controls_) {
+        SendMessageW(control->handle_, WM_SETFONT, WPARAM(font_), FALSE);
+        place(*control);
+        if (auto* edit = dynamic_cast<TEdit*>(control))
+            edit->fit();
+    }
+    DeleteObject(old);
+    InvalidateRect(handle_, nullptr, TRUE);
+}
+
+forms::Control TForm::controlOf(HWND window) const
+{
+    const auto at = std::find_if(tabOrder_.begin(), tabOrder_.end(), [window](const TControl* c) { return c->handle_ == window; });
+    return at == tabOrder_.end() ? forms::NoControl : forms::Control(at - tabOrder_.begin());
+}
+
+bool TForm::keepsMouse(TControl& target, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    using Mouse = forms::FormRules::Mouse;
+    Mouse part{};
+    forms::Buttons button = 0;
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:  // the second press of a double click
+        part = Mouse::Press;
+        button = MK_LBUTTON;
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        part = Mouse::Press;
+        button = MK_RBUTTON;
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        part = Mouse::Press;
+        button = MK_MBUTTON;
+        break;
+    case WM_LBUTTONUP:
+        part = Mouse::Release;
+        button = MK_LBUTTON;
+        break;
+    case WM_RBUTTONUP:
+        part = Mouse::Release;
+        button = MK_RBUTTON;
+        break;
+    case WM_MBUTTONUP:
+        part = Mouse::Release;
+        button = MK_MBUTTON;
+        break;
+    case WM_MOUSEMOVE:
+        part = Mouse::Move;
+        break;
+    case WM_CONTEXTMENU:
+        if (lParam == -1)
+            return false;  // asked for by keyboard: no part of a click
+        part = Mouse::Menu;
+        button = MK_RBUTTON;
+        break;
+    default:
+        return false;
+    }
+    const forms::Buttons held = part == Mouse::Menu ? 0 : forms::Buttons(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON));
+    const forms::Control control = controlOf(target.handle_);
+    bool kept = false;
+    for (TForm* form : Application()->forms_)
+        kept = form->rules_.isRestOfRefusedClick(part, form == this ? control : forms::NoControl, button, held) || kept;
+    if (part == Mouse::Press && control != forms::NoControl && GetFocus() != target.handle_ && IsWindowEnabled(target.handle_))
+        return !rules_.press(control, button, held | button);
+    return kept;
+}
+
+int TForm::controlCount() const { return int(tabOrder_.size()); }
+
+forms::Control TForm::focused() const
+{
+    const forms::Control control = controlOf(GetFocus());
+    return control != forms::NoControl ? control : controlOf(lastFocus_);
+}
+
+bool TForm::hasExit(forms::Control control) const
+{
+    const auto* edit = dynamic_cast<const TEdit*>(this->control(control));
+    return edit && edit->OnExit;
+}
+
+void TForm::commitPending(forms::Control edit) { static_cast<TEdit*>(control(edit))->commitPending(); }
+
+void TForm::runExit(forms::Control edit)
+{
+    auto* sender = static_cast<TEdit*>(control(edit));
+    Application()->Guard([&] { sender->OnExit(sender); });
+}
+
+// A screen reader hears the refusal through UI Automation's notification,
+// where the system has it (Windows 10 1709 and later).
+void TForm::announceRefusal(forms::Control edit)
+{
+    using HostProvider = HRESULT(WINAPI*)(HWND, IUnknown**);
+    using Notify = HRESULT(WINAPI*)(IUnknown*, int, int, BSTR, BSTR);
+    static const auto hostProvider = systemFunction<HostProvider>(L"uiautomationcore.dll", "UiaHostProviderFromHwnd");
+    static const auto notify = systemFunction<Notify>(L"uiautomationcore.dll", "UiaRaiseNotificationEvent");
+    if (!hostProvider || !notify)
+        return;
+    auto* refused = static_cast<TEdit*>(control(edit));
+    IUnknown* provider = nullptr;
+    if (FAILED(hostProvider(refused->handle_, &provider)) || !provider)
+        return;
+    const std::wstring label = controls_.size() > 1 ? [&] {
+        const auto at = std::find(controls_.begin(), controls_.end(), refused);
+        return at == controls_.begin() ? std::wstring() : textOf((*(at - 1))->handle_);
+    }()
+                                                    : std::wstring();
+    const std::wstring message = textOf(refused->handle_) + L" does not fit: " + label + L" takes " + refused->description_;
+    const BSTR text = SysAllocString(message.c_str());
+    const BSTR activity = SysAllocString(L"refusal");
+    notify(provider, 1 /* action completed */, 2 /* most recent, important */, text, activity);
+    SysFreeString(activity);
+    SysFreeString(text);
+    provider->Release();
+}
+
+void TForm::focus(forms::Control control, forms::Route) { ::SetFocus(this->control(control)->handle_); }
+
+void TForm::selectAll(forms::Control control)
+{
+    if (auto* edit = dynamic_cast<TEdit*>(this->control(control)))
+        edit->SelectAll();
+}
+
+void TForm::settleLater() { PostMessageW(handle_, SettleMessage, 0, 0); }

@@ -1,0 +1,213 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// The form library on the Windows API: the system's own EDIT, STATIC and
+// BUTTON controls, MessageBox for both boxes, and a message loop of its own
+// that gives Tab and Shift+Tab to the form. forms.h includes this file and
+// states the rules; FormRules carries them out. Here Windows messages are
+// turned into calls of FormRules, and what is the system's own is done: the
+// window, its fonts and DPI, the clipboard, the boxes.
+
+#include "form_rules.h"
+#include "form_types.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TForm;
+
+// A child window of a form, placed at design-time pixels.
+class TControl : public TObject {
+public:
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    HWND Handle() const { return handle_; }
+
+protected:
+    TControl(TForm* owner, const wchar_t* windowClass, const char* name, TBounds bounds, const char* text, DWORD style,
+             DWORD extendedStyle = 0);
+    ~TControl() override;
+
+    // A message for the control, after the form's rules had their say;
+    // by default the system's own handling.
+    virtual LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT byDefault(UINT message, WPARAM wParam, LPARAM lParam);
+
+    TForm* owner_;
+    HWND handle_ = nullptr;
+    TBounds bounds_;
+
+private:
+    friend class TForm;
+    static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+};
+
+// A static caption that sizes itself to its text.
+class TLabel : public TControl {
+public:
+    TLabel(TForm* owner, const char* name, TBounds bounds, const char* caption);
+
+    std::string Caption() const;  // UTF-8
+};
+
+class TEdit : public TControl {
+public:
+    static constexpr int PasteLimit = forms::PasteLimit;
+
+    TEdit(TForm* owner, const char* name, TBounds bounds, const char* text);
+    ~TEdit() override;
+
+    TNotifyEvent OnExit;
+    TKeyPressEvent OnKeyPress;
+    TPasteEvent OnPaste;
+
+    // What assistive technology says of the edit: its name, and what it takes
+    // (also shown as its tooltip). UTF-8.
+    void Describe(std::string_view name, std::string_view description);
+
+    // Makes the edit's font smaller, if it must be, so that any `length`
+    // characters of `alphabet` show whole inside the edit.
+    void FitText(std::string_view alphabet, int length);
+
+    std::string Text() const;  // UTF-8
+    void SetText(std::string_view text);  // raises no event
+    void SetFocus();  // from inside OnExit, cancels the move in progress
+    void SelectAll();
+
+private:
+    friend class TForm;
+
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT typed(char32_t key, WPARAM wParam, LPARAM lParam);
+    void paste();
+    void commitPending();
+    void fit();
+
+    std::wstring description_;
+    std::string alphabet_;
+    int length_ = 0;
+    HFONT font_ = nullptr;  // the edit's own, when the form's is too wide
+    HWND tooltip_ = nullptr;
+    char16_t highSurrogate_ = 0;
+    bool controlBackspace_ = false;
+};
+
+// A push button that is neither the default nor the cancel button.
+class TButton : public TControl {
+public:
+    TButton(TForm* owner, const char* name, TBounds bounds, const char* caption);
+};
+
+class TForm : public TObject, private forms::FormWindow {
+public:
+    // `outer` is the window's frame, title bar included.
+    TForm(const char* name, TBounds outer, const char* caption);
+    ~TForm() override;
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    HWND Handle() const { return handle_; }
+
+private:
+    friend class TControl;
+    friend class TLabel;
+    friend class TEdit;
+    friend class TButton;
+    friend class TApplication;
+
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // Mouse messages of a control, as the rules see them; true when the
+    // message must be kept from the control.
+    bool keepsMouse(TControl& control, UINT message, WPARAM wParam, LPARAM lParam);
+    void place(TControl& control) const;
+    void scaleTo(UINT dpi);
+    int scaled(int pixels) const { return MulDiv(pixels, int(dpi_), 96); }
+    forms::Control controlOf(HWND window) const;
+    TControl* control(forms::Control control) const { return tabOrder_[static_cast<std::size_t>(control)]; }
+
+    // forms::FormWindow
+    int controlCount() const override;
+    forms::Control focused() const override;
+    bool hasExit(forms::Control control) const override;
+    void commitPending(forms::Control edit) override;
+    void runExit(forms::Control edit) override;
+    void announceRefusal(forms::Control edit) override;
+    void focus(forms::Control control, forms::Route route) override;
+    void selectAll(forms::Control control) override;
+    void settleLater() override;
+
+    forms::FormRules rules_{*this};
+    HWND handle_ = nullptr;
+    TBounds outer_;
+    UINT dpi_ = 96;
+    HFONT font_ = nullptr;
+    std::vector<TControl*> controls_;  // every control, in the order made
+    std::vector<TControl*> tabOrder_;  // those that take the focus
+    HWND lastFocus_ = nullptr;         // where the focus was when the form was deactivated
+};
+
+// The application object: names the program, runs the message loop, and is
+// the one place where a failure escaping an event handler is caught and
+// shown.
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+    ~TApplication();
+
+    // The executable's file name without its directory, cut at its first ".",
+    // every character after the first in lower case: "C:\KONVERT.EXE" gives
+    // "Konvert". Captions the boxes. UTF-8.
+    static std::string TitleFor(std::wstring_view executablePath);
+    const std::string& Title() const { return title_; }
+
+    // The program's identity on the desktop (the taskbar groups by it).
+    static void SetAppId(std::string_view id);
+
+    // Shows the main form as the launcher asked (normal, minimised or
+    // maximised) and runs the message loop until it is closed.
+    int Run(TForm& mainForm);
+
+    TForm* MainForm() const { return mainForm_; }
+
+    // Calls `handler`; a failure that escapes it is shown in the error box.
+    // Returns false when that happened.
+    bool Guard(const std::function<void()>& handler);
+
+    // The error box: the system's message box with the failure's message
+    // (forms::errorBoxText), the error icon and one OK; modal.
+    void ShowException(const std::exception& failure);
+
+private:
+    friend class TForm;
+    friend void ShowMessage(std::string_view message);
+    void box(const std::wstring& text, UINT type, bool centred);
+
+    std::string title_;
+    TForm* mainForm_ = nullptr;
+    std::vector<TForm*> forms_;
+};
+
+// The running application object.
+TApplication* Application();
+
+// The information box: the message (UTF-8) and one OK, no icon, captioned
+// with the application title, centred on the screen of the main form; modal.
+void ShowMessage(std::string_view message);
+
+// Text between the program (UTF-8) and Windows (UTF-16).
+std::wstring Wide(std::string_view text);
+std::string Narrow(std::wstring_view text);
