@@ -1,0 +1,416 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+// The Windows program driven as a user drives it: keys and clicks sent with
+// SendInput, the fields, selections, focus and boxes read back through the
+// Windows API from another process. Run by Wine on an X display:
+//   driver.exe KONVERT.EXE
+// Prints a line for each check and "N passed, M failed"; exits with 0 only
+// when every check passed and the program ended with exit code 0.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+int passed = 0;
+int failed = 0;
+
+std::string narrow(const std::wstring& text)
+{
+    std::string out;
+    for (const wchar_t c : text)
+        out += c < 128 ? char(c) : '?';
+    return out;
+}
+
+template <class T>
+void expect(const char* what, const T& actual, const T& wanted, const std::function<std::string(const T&)>& show)
+{
+    if (actual == wanted) {
+        ++passed;
+        std::printf("ok   %s\n", what);
+    } else {
+        ++failed;
+        std::printf("FAIL %s: got %s, wanted %s\n", what, show(actual).c_str(), show(wanted).c_str());
+    }
+    std::fflush(stdout);
+}
+
+void expect(const char* what, const std::wstring& actual, const std::wstring& wanted)
+{
+    expect<std::wstring>(what, actual, wanted, [](const std::wstring& s) { return '"' + narrow(s) + '"'; });
+}
+
+void expect(const char* what, const std::vector<std::wstring>& actual, const std::vector<std::wstring>& wanted)
+{
+    expect<std::vector<std::wstring>>(what, actual, wanted, [](const std::vector<std::wstring>& list) {
+        std::string out = "[";
+        for (const auto& s : list)
+            out += '"' + narrow(s) + "\" ";
+        return out + "]";
+    });
+}
+
+void expect(const char* what, bool actual, bool wanted)
+{
+    expect<bool>(what, actual, wanted, [](const bool& b) { return std::string(b ? "true" : "false"); });
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000)
+{
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (condition())
+            return true;
+        Sleep(50);
+    }
+    return condition();
+}
+
+void settle() { Sleep(400); }
+
+HWND form = nullptr;
+DWORD thread = 0;
+std::vector<HWND> edits;
+HWND button = nullptr;
+
+std::wstring text(HWND window)
+{
+    wchar_t buffer[8192] = {};
+    SendMessageW(window, WM_GETTEXT, WPARAM(std::size(buffer)), LPARAM(buffer));
+    return buffer;
+}
+
+std::vector<std::wstring> texts()
+{
+    std::vector<std::wstring> all;
+    for (HWND edit : edits)
+        all.push_back(text(edit));
+    return all;
+}
+
+HWND focus()
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(thread, &info);
+    return info.hwndFocus;
+}
+
+// The selection of an edit as "start-end".
+std::wstring selection(HWND edit)
+{
+    const auto packed = DWORD(SendMessageW(edit, EM_GETSEL, 0, 0));
+    return std::to_wstring(LOWORD(packed)) + L"-" + std::to_wstring(HIWORD(packed));
+}
+
+void send(std::vector<INPUT> inputs)
+{
+    SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+    Sleep(60);
+}
+
+INPUT key(WORD virtualKey, bool up)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    if (virtualKey == VK_INSERT || virtualKey == VK_DELETE || virtualKey == VK_HOME || virtualKey == VK_END)
+        input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+    return input;
+}
+
+// Presses `virtualKey` with the modifiers held.
+void press(WORD virtualKey, std::vector<WORD> modifiers = {})
+{
+    std::vector<INPUT> inputs;
+    for (WORD m : modifiers)
+        inputs.push_back(key(m, false));
+    inputs.push_back(key(virtualKey, false));
+    inputs.push_back(key(virtualKey, true));
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
+        inputs.push_back(key(*m, true));
+    send(inputs);
+}
+
+// Types characters as a keyboard layout would deliver them.
+void type(const std::wstring& characters)
+{
+    for (const wchar_t c : characters) {
+        INPUT down{};
+        down.type = INPUT_KEYBOARD;
+        down.ki.wScan = c;
+        down.ki.dwFlags = KEYEVENTF_UNICODE;
+        INPUT up = down;
+        up.ki.dwFlags |= KEYEVENTF_KEYUP;
+        send({down, up});
+    }
+}
+
+void click(HWND window, DWORD down, DWORD up)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int x = (rect.left + rect.right) / 2;
+    const int y = (rect.top + rect.bottom) / 2;
+    SetCursorPos(x, y);
+    INPUT inputs[2] = {};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = x * 65536 / GetSystemMetrics(SM_CXSCREEN);
+        input.mi.dy = y * 65536 / GetSystemMetrics(SM_CYSCREEN);
+    }
+    inputs[0].mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | down;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | up;
+    SendInput(2, inputs, sizeof(INPUT));
+    settle();
+}
+
+void setClipboard(const std::wstring& value)
+{
+    if (!OpenClipboard(nullptr))
+        return;
+    EmptyClipboard();
+    const HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (value.size() + 1) * sizeof(wchar_t));
+    auto* copy = static_cast<wchar_t*>(GlobalLock(data));
+    std::copy(value.c_str(), value.c_str() + value.size() + 1, copy);
+    GlobalUnlock(data);
+    SetClipboardData(CF_UNICODETEXT, data);
+    CloseClipboard();
+}
+
+// The message box on screen, if any: its caption, its text and whether it
+// shows an icon.
+struct Box {
+    HWND window = nullptr;
+    std::wstring caption, message;
+    bool icon = false;
+};
+
+Box box()
+{
+    Box found;
+    EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM result) {
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (std::wstring(name) != L"#32770" || !IsWindowVisible(window))
+                return TRUE;
+            auto& box = *reinterpret_cast<Box*>(result);
+            box.window = window;
+            box.caption = text(window);
+            box.message = text(GetDlgItem(window, 0xffff));
+            // Windows numbers the box's icon 20, Wine 0x440.
+            for (const int id : {0x14, 0x440})
+                if (const HWND icon = GetDlgItem(window, id); icon && SendMessageW(icon, STM_GETICON, 0, 0) != 0)
+                    box.icon = true;
+            return FALSE;
+        },
+        LPARAM(&found));
+    return found;
+}
+
+bool centredOnScreen(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int dx = (rect.left + rect.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
+    const int dy = (rect.top + rect.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
+    return dx * dx + dy * dy <= 4;
+}
+
+void selectAllIn(HWND edit)
+{
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t* argv[])
+{
+    if (argc != 2) {
+        std::puts("usage: driver KONVERT.EXE");
+        return 2;
+    }
+    // The program gets handles of its own: inherited ones would keep the
+    // pipe that reads this driver's output open.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                   OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"\"" + std::wstring(argv[1]) + L"\"";
+    if (!CreateProcessW(argv[1], command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        std::printf("cannot start the program: error %lu\n", GetLastError());
+        return 1;
+    }
+    // Found once shown: by then every control is made.
+    waitFor([] { return (form = FindWindowW(L"KonvertForm", L"DAZUDOV IRIVEDAZOZ")) != nullptr && IsWindowVisible(form); },
+            15000);
+    if (!form || !IsWindowVisible(form)) {
+        std::puts("the window never came");
+        TerminateProcess(process.hProcess, 1);
+        return 1;
+    }
+    thread = GetWindowThreadProcessId(form, nullptr);
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[32] = {};
+        GetClassNameW(child, name, 32);
+        if (std::wstring(name) == L"Edit")
+            edits.push_back(child);
+        else if (std::wstring(name) == L"Button")
+            button = child;
+    }
+    SetForegroundWindow(form);
+    waitFor([] { return focus() == edits.at(0); });
+
+    expect("at start, all four read 0", texts(), {L"0", L"0", L"0", L"0"});
+    expect("at start, the signed field has the focus", focus() == edits[0], true);
+    expect("... with its 0 selected", selection(edits[0]), L"0-1");
+
+    type(L"-1");
+    press(VK_TAB);
+    settle();
+    expect("-1 and Tab", texts(), {L"-1", L"65535", L"1111111111111111", L"FFFF"});
+    expect("Tab enters the unsigned field", focus() == edits[1], true);
+    expect("... with its text selected", selection(edits[1]), L"0-5");
+
+    // Each field's filter: only its own digits (and signs in the signed one).
+    const struct {
+        int field;
+        const wchar_t* typed;
+        const wchar_t* kept;
+    } filters[] = {{0, L"a-5 +x", L"-5+"}, {1, L"-12e3 ", L"123"}, {2, L"2101x", L"101"}, {3, L"g1aFz", L"1aF"}};
+    for (const auto& f : filters) {
+        click(edits[size_t(f.field)], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+        selectAllIn(edits[size_t(f.field)]);
+        press(VK_DELETE);
+        type(f.typed);
+        press(VK_RETURN);
+        press(VK_ESCAPE);
+        settle();
+        const std::string what = "the filter of field " + std::to_string(f.field) + " keeps only its own characters";
+        expect(what.c_str(), text(edits[size_t(f.field)]), f.kept);
+        selectAllIn(edits[size_t(f.field)]);
+        type(L"1");  // a text every field can leave
+    }
+    selectAllIn(edits[3]);
+    type(L"1aF");
+    // A refused key changes nothing, the selection included.
+    selectAllIn(edits[3]);
+    type(L"g");
+    press('X', {VK_CONTROL});
+    settle();
+    expect("a refused key keeps the selected text", std::vector<std::wstring>{text(edits[3]), selection(edits[3])},
+           {L"1aF", L"0-3"});
+
+    // A click on Konvert leaves the hex field.
+    press(VK_DELETE);
+    type(L"7fff");
+    click(button, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    expect("a click on Konvert leaves the hex field", texts(), {L"32767", L"32767", L"0111111111111111", L"7fff"});
+    expect("... and the button has the focus", focus() == button, true);
+
+    // A silent refusal.
+    click(edits[1], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    selectAllIn(edits[1]);
+    type(L"70000");
+    press(VK_TAB);
+    settle();
+    expect("70000 is refused silently", std::vector<std::wstring>{text(edits[1]), box().window ? L"box" : L"none"},
+           {L"70000", L"none"});
+    expect("... the focus stays", focus() == edits[1], true);
+    expect("... with the text selected", selection(edits[1]), L"0-5");
+    type(L"5");
+    press(VK_TAB, {VK_SHIFT});
+    settle();
+    expect("then 5 and Shift+Tab converts", texts(), {L"5", L"5", L"0000000000000101", L"0005"});
+
+    // Prekoracenje.
+    type(L"40000");
+    press(VK_TAB);
+    waitFor([] { return box().window != nullptr; });
+    const Box overflow = box();
+    expect("40000 shows Prekoracenje", std::vector<std::wstring>{overflow.caption, overflow.message},
+           {L"konvert", L"Prekoracenje"});
+    expect("... with no icon", overflow.icon, false);
+    expect("... centred on the screen", overflow.window && centredOnScreen(overflow.window), true);
+    press(VK_RETURN);
+    waitFor([] { return box().window == nullptr && focus() == edits[0]; });
+    expect("closed with Return, the focus is back in the signed field", focus() == edits[0], true);
+    expect("... with 40000 selected", selection(edits[0]), L"0-5");
+    expect("... and nothing converted", texts(), {L"40000", L"5", L"0000000000000101", L"0005"});
+
+    // The error box for a pasted "1.5".
+    setClipboard(L"1.5");
+    press(VK_INSERT, {VK_SHIFT});
+    press(VK_TAB);
+    waitFor([] { return box().window != nullptr; });
+    const Box error = box();
+    expect("a pasted 1.5 shows the error box", std::vector<std::wstring>{error.caption, error.message},
+           {L"konvert", L"'1.5' is not a valid integer value."});
+    expect("... with the error icon", error.icon, true);
+    press(VK_RETURN);
+    waitFor([] { return box().window == nullptr; });
+    settle();
+    expect("... which changes nothing", texts(), {L"1.5", L"5", L"0000000000000101", L"0005"});
+    expect("... and the focus is where it was going", focus() == edits[1], true);
+
+    // After a refused move, nothing of a click of any button reaches the other field.
+    click(edits[2], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    selectAllIn(edits[2]);
+    type(L"11111111111111111");
+    setClipboard(L"ABC");
+    const struct {
+        const char* what;
+        DWORD down, up;
+    } buttons[] = {{"a left click after a refused move changes nothing", MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP},
+                   {"a middle click after a refused move changes nothing", MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP},
+                   {"a right click after a refused move changes nothing", MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP}};
+    for (const auto& b : buttons) {
+        click(edits[3], b.down, b.up);
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        const bool menuOpen = menu && IsWindowVisible(menu);
+        if (menuOpen)
+            press(VK_ESCAPE);
+        expect(b.what, std::vector<std::wstring>{text(edits[2]), text(edits[3]), focus() == edits[2] ? L"focus" : L"moved",
+                                                 menuOpen ? L"menu" : L"no menu"},
+               {L"11111111111111111", L"0005", L"focus", L"no menu"});
+    }
+
+    // A cleaned paste, and one over the limit.
+    selectAllIn(edits[2]);
+    type(L"1");
+    click(edits[3], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    selectAllIn(edits[3]);
+    setClipboard(L"0xFF");
+    press(VK_INSERT, {VK_SHIFT});
+    settle();
+    expect("a pasted 0xFF arrives as FF", text(edits[3]), L"FF");
+    setClipboard(std::wstring(4097, L'1'));
+    SendMessageW(edits[3], WM_PASTE, 0, 0);
+    expect("a paste over the limit is refused whole", text(edits[3]), L"FF");
+
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    DWORD exitCode = 1;
+    if (WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &exitCode);
+    else
+        TerminateProcess(process.hProcess, 1);
+    expect("closing the window ends the program with 0", exitCode == 0, true);
+
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
