@@ -390,10 +390,22 @@ int wmain(int argc, wchar_t* argv[])
                {L"11111111111111111", L"0005", L"focus", L"no menu"});
     }
 
-    // A cleaned paste, and one over the limit.
+    // A right click on another field leaves this one first, then opens the
+    // menu of the field it entered.
     selectAllIn(edits[2]);
     type(L"1");
-    click(edits[3], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    click(edits[3], MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+    const bool menuOpen = waitFor([] {
+        const HWND menu = FindWindowW(L"#32768", nullptr);
+        return menu && IsWindowVisible(menu);
+    });
+    expect("a right click on another field converts, enters it and opens its menu",
+           std::vector<std::wstring>{text(edits[3]), focus() == edits[3] ? L"focus" : L"stayed", menuOpen ? L"menu" : L"no menu"},
+           {L"0001", L"focus", L"menu"});
+    press(VK_ESCAPE);
+    settle();
+
+    // A cleaned paste, and one over the limit.
     selectAllIn(edits[3]);
     setClipboard(L"0xFF");
     press(VK_INSERT, {VK_SHIFT});
@@ -410,6 +422,20 @@ int wmain(int argc, wchar_t* argv[])
     else
         TerminateProcess(process.hProcess, 1);
     expect("closing the window ends the program with 0", exitCode == 0, true);
+
+    // Started minimised, as a shortcut can ask, it starts minimised.
+    startup.dwFlags |= STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWMINNOACTIVE;
+    PROCESS_INFORMATION minimised{};
+    if (CreateProcessW(argv[1], command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &minimised)) {
+        HWND window = nullptr;
+        waitFor([&] { return (window = FindWindowW(L"KonvertForm", nullptr)) && IsWindowVisible(window); }, 15000);
+        expect("started minimised, the window is minimised", window && IsIconic(window), true);
+        if (window)
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(minimised.hProcess, 10000) != WAIT_OBJECT_0)
+            TerminateProcess(minimised.hProcess, 1);
+    }
 
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;

@@ -104,7 +104,12 @@ void TApplication::SetAppId(std::string_view id)
 
 int TApplication::Run(TForm& mainForm)
 {
-    ShowWindow(mainForm.handle_, SW_SHOWDEFAULT);  // as the launcher asked
+    // As the launcher asked (a shortcut set to start minimised or
+    // maximised). Windows does this for SW_SHOWDEFAULT; Wine does not.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    ShowWindow(mainForm.handle_, (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWNORMAL);
     UpdateWindow(mainForm.handle_);
     mainForm.rules_.start();
     MSG message;
