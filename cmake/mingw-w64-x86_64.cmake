@@ -1,15 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The Konvert developers
 # SPDX-License-Identifier: MIT
-# Builds for 64-bit Windows with Debian's MinGW-w64 (the posix thread model,
-# which std::mutex needs). Its programs run here under Wine, tests included.
-set(CMAKE_SYSTEM_NAME Windows)
+# Builds for 64-bit Windows with MinGW-w64. Its programs run here under
+# Wine, tests included.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(triple x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${triple}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
-set(CMAKE_RC_COMPILER ${triple}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${triple})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

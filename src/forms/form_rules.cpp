@@ -3,6 +3,7 @@
 
 #include "form_rules.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace forms {
@@ -149,6 +150,19 @@ Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter)
     }
     insertRun();
     return typing;
+}
+
+bool guarded(const std::function<void()>& handler, const std::function<void(const std::exception&)>& show)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& failure) {
+        show(failure);
+    } catch (...) {
+        show(std::runtime_error("Unknown failure"));
+    }
+    return false;
 }
 
 std::u16string errorBoxText(std::u16string message, std::size_t limit)

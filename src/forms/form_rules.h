@@ -9,6 +9,7 @@
 // events and does what the answers say; FormRules reaches back only through
 // the few operations of FormWindow. forms.h states the same rules in words.
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -151,6 +152,10 @@ std::u32string filtered(std::u32string_view typed, const KeyFilter& filter);
 // made those characters. Backspace (8) erases; other control codes (below
 // 32, and 127 to 159) type nothing.
 Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter);
+
+// Calls `handler`; a failure that escapes it goes to `show` (the error box),
+// and the program goes on. Returns false when that happened.
+bool guarded(const std::function<void()>& handler, const std::function<void(const std::exception&)>& show);
 
 // The error box's text for a failure's message (UTF-16): a "." appended when
 // its last character comes after "." in the code table, then at most `limit`

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,29 @@ TEST(TypeKey, OnlyWhatPassesReachesTheEdit)
         const Typing typing = typeKey(c.typed, c.chord, c.filter);
         EXPECT_EQ(typing.editsOwn, c.editsOwn) << c.what;
         EXPECT_EQ(typing.steps, c.steps) << c.what;
+    }
+}
+
+// A failure that escapes a handler is shown, whatever was thrown, and the
+// program goes on.
+TEST(Guarded, ShowsWhatEscapesAHandler)
+{
+    const struct {
+        const char* what;
+        std::function<void()> handler;
+        bool completed;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"no failure", [] {}, true, {}},
+        {"a failure", [] { throw std::runtime_error("'' is not a valid integer value"); }, false,
+         {"'' is not a valid integer value"}},
+        {"anything else thrown", [] { throw 42; }, false, {"Unknown failure"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> shown;
+        const bool completed = guarded(c.handler, [&](const std::exception& failure) { shown.emplace_back(failure.what()); });
+        EXPECT_EQ(completed, c.completed) << c.what;
+        EXPECT_EQ(shown, c.shown) << c.what;
     }
 }
 

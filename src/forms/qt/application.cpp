@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -124,15 +123,7 @@ int TApplication::Run(TForm& mainForm)
 
 bool TApplication::Guard(const std::function<void()>& handler)
 {
-    try {
-        handler();
-        return true;
-    } catch (const std::exception& failure) {
-        ShowException(failure);
-    } catch (...) {
-        ShowException(std::runtime_error("Unknown failure"));
-    }
-    return false;
+    return forms::guarded(handler, [this](const std::exception& failure) { ShowException(failure); });
 }
 
 void TApplication::ShowException(const std::exception& failure)

@@ -9,7 +9,6 @@
 #include <shobjidl.h>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 
@@ -138,15 +137,7 @@ int TApplication::Run(TForm& mainForm)
 
 bool TApplication::Guard(const std::function<void()>& handler)
 {
-    try {
-        handler();
-        return true;
-    } catch (const std::exception& failure) {
-        ShowException(failure);
-    } catch (...) {
-        ShowException(std::runtime_error("Unknown failure"));
-    }
-    return false;
+    return forms::guarded(handler, [this](const std::exception& failure) { ShowException(failure); });
 }
 
 void TApplication::ShowException(const std::exception& failure)
