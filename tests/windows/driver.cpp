@@ -316,6 +316,16 @@ int wmain(int argc, wchar_t* argv[])
     expect("a refused key keeps the selected text", std::vector<std::wstring>{text(edits[3]), selection(edits[3])},
            {L"1aF", L"0-3"});
 
+    // Ctrl+Backspace types 127 and Ctrl+A a control code: both refused, as
+    // on Windows (Wine's edit would erase and select all by itself).
+    SendMessageW(edits[3], EM_SETSEL, 3, 3);
+    press(VK_BACK, {VK_CONTROL});
+    press('A', {VK_CONTROL});
+    settle();
+    expect("Ctrl+Backspace and Ctrl+A change nothing", std::vector<std::wstring>{text(edits[3]), selection(edits[3])},
+           {L"1aF", L"3-3"});
+    selectAllIn(edits[3]);
+
     // A click on Konvert leaves the hex field.
     press(VK_DELETE);
     type(L"7fff");
