@@ -6,7 +6,6 @@
 #include "conversions.h"
 
 #include <commctrl.h>
-#include <shobjidl.h>
 
 #include <algorithm>
 
@@ -96,10 +95,11 @@ std::string TApplication::TitleFor(std::wstring_view executablePath)
     return Narrow(name);
 }
 
-void TApplication::SetAppId(std::string_view id)
-{
-    SetCurrentProcessExplicitAppUserModelID(Wide(id).c_str());
-}
+// Windows groups a program on the taskbar by its path, which for a program
+// unzipped anywhere is the right identity; an explicit one would need a
+// shortcut of the same identity to pin it, and loading the shell to set it
+// would cost a third of the start. So none is set.
+void TApplication::SetAppId(std::string_view) {}
 
 int TApplication::Run(TForm& mainForm)
 {

@@ -532,11 +532,16 @@ void TForm::runExit(forms::Control edit)
 // where the system has it (Windows 10 1709 and later).
 void TForm::announceRefusal(forms::Control edit)
 {
+    // Loaded only when wanted: OLE and UI Automation would cost the start.
     using HostProvider = HRESULT(WINAPI*)(HWND, IUnknown**);
     using Notify = HRESULT(WINAPI*)(IUnknown*, int, int, BSTR, BSTR);
+    using Allocate = BSTR(WINAPI*)(const OLECHAR*);
+    using Free = void(WINAPI*)(BSTR);
     static const auto hostProvider = systemFunction<HostProvider>(L"uiautomationcore.dll", "UiaHostProviderFromHwnd");
     static const auto notify = systemFunction<Notify>(L"uiautomationcore.dll", "UiaRaiseNotificationEvent");
-    if (!hostProvider || !notify)
+    static const auto allocate = systemFunction<Allocate>(L"oleaut32.dll", "SysAllocString");
+    static const auto free = systemFunction<Free>(L"oleaut32.dll", "SysFreeString");
+    if (!hostProvider || !notify || !allocate || !free)
         return;
     auto* refused = static_cast<TEdit*>(control(edit));
     IUnknown* provider = nullptr;
@@ -548,11 +553,11 @@ void TForm::announceRefusal(forms::Control edit)
     }()
                                                     : std::wstring();
     const std::wstring message = textOf(refused->handle_) + L" does not fit: " + label + L" takes " + refused->description_;
-    const BSTR text = SysAllocString(message.c_str());
-    const BSTR activity = SysAllocString(L"refusal");
+    const BSTR text = allocate(message.c_str());
+    const BSTR activity = allocate(L"refusal");
     notify(provider, 1 /* action completed */, 2 /* most recent, important */, text, activity);
-    SysFreeString(activity);
-    SysFreeString(text);
+    free(activity);
+    free(text);
     provider->Release();
 }
 

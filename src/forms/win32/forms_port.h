@@ -174,7 +174,7 @@ public:
     static std::string TitleFor(std::wstring_view executablePath);
     const std::string& Title() const { return title_; }
 
-    // The program's identity on the desktop (the taskbar groups by it).
+    // The program's identity on the desktop; Windows takes its path.
     static void SetAppId(std::string_view id);
 
     // Shows the main form as the launcher asked (normal, minimised or
