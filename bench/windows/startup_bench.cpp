@@ -64,20 +64,26 @@ int wmain(int argc, wchar_t* argv[])
     if (argc < 3)
         return 2;
     const int runs = _wtoi(argv[1]);
-    std::vector<std::pair<std::wstring, double>> medians;
-    std::printf("| | start to shown (median of %d) | size |\n| --- | ---: | ---: |\n", runs);
+    std::vector<std::pair<std::wstring, std::wstring>> programs;  // name, path
     for (int i = 2; i < argc; ++i) {
         const std::wstring spec = argv[i];
-        const std::wstring name = spec.substr(0, spec.find(L'='));
-        const std::wstring program = spec.substr(spec.find(L'=') + 1);
-        startOnce(program);  // warm the caches once
-        std::vector<double> times;
-        for (int run = 0; run < runs; ++run)
-            times.push_back(startOnce(program));
-        std::sort(times.begin(), times.end());
-        const double median = times[times.size() / 2];
-        medians.emplace_back(name, median);
-        std::printf("| %ls | %.1f ms | %.0f kB |\n", name.c_str(), median, double(sizeOf(program)) / 1024);
+        programs.emplace_back(spec.substr(0, spec.find(L'=')), spec.substr(spec.find(L'=') + 1));
+        startOnce(programs.back().second);  // warm the caches once
+    }
+    // The programs take turns, so that a slower spell of the machine falls
+    // on all of them alike.
+    std::vector<std::vector<double>> times(programs.size());
+    for (int run = 0; run < runs; ++run)
+        for (std::size_t p = 0; p < programs.size(); ++p)
+            times[p].push_back(startOnce(programs[p].second));
+    std::vector<std::pair<std::wstring, double>> medians;
+    std::printf("| | start to shown (median of %d) | size |\n| --- | ---: | ---: |\n", runs);
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        std::sort(times[p].begin(), times[p].end());
+        const double median = times[p][times[p].size() / 2];
+        medians.emplace_back(programs[p].first, median);
+        std::printf("| %ls | %.1f ms | %.0f kB |\n", programs[p].first.c_str(), median,
+                    double(sizeOf(programs[p].second)) / 1024);
     }
     for (std::size_t i = 1; i < medians.size(); ++i)
         std::printf("| %ls / %ls | %.2f | |\n", medians[0].first.c_str(), medians[i].first.c_str(),

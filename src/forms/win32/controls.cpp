@@ -139,10 +139,12 @@ void TEdit::Describe(std::string_view, std::string_view description)
 {
     // A screen reader names the edit by the label made just before it.
     description_ = Wide(description);
-    if (!tooltip_) {
-        tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner_->handle_, nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
+    // One tooltip window serves the whole form: each window costs the start.
+    HWND& tooltip = owner_->tooltip_;
+    if (!tooltip) {
+        tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner_->handle_, nullptr, GetModuleHandleW(nullptr),
+                                  nullptr);
     }
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
@@ -150,7 +152,7 @@ void TEdit::Describe(std::string_view, std::string_view description)
     tool.hwnd = owner_->handle_;
     tool.uId = UINT_PTR(handle_);
     tool.lpszText = description_.data();
-    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
+    SendMessageW(tooltip, TTM_ADDTOOLW, 0, LPARAM(&tool));
 }
 
 void TEdit::FitText(std::string_view alphabet, int length)
@@ -173,8 +175,11 @@ void TEdit::fit()
     const std::wstring alphabet = Wide(alphabet_);
     const HDC dc = GetDC(handle_);
     HFONT fitted = nullptr;
+    // The form's own font first: most edits keep it, and a font made is a
+    // font matched, which costs the start.
     for (int height = owner_->scaled(16); height > 6 && !fitted; --height) {
-        const HFONT font = formFont(height);
+        const bool formsOwn = height == owner_->scaled(16);
+        const HFONT font = formsOwn ? owner_->font_ : formFont(height);
         const HGDIOBJ before = SelectObject(dc, font);
         int widest = 0;
         for (const wchar_t c : alphabet) {
@@ -185,14 +190,14 @@ void TEdit::fit()
         SelectObject(dc, before);
         if (widest * length_ <= room || height == 7)
             fitted = font;
-        else
+        else if (!formsOwn)
             DeleteObject(font);
     }
     ReleaseDC(handle_, dc);
     SendMessageW(handle_, WM_SETFONT, WPARAM(fitted), TRUE);
     if (font_)
         DeleteObject(font_);
-    font_ = fitted;
+    font_ = fitted == owner_->font_ ? nullptr : fitted;  // the form's font is the form's to delete
 }
 
 LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)

@@ -98,7 +98,6 @@ private:
     std::string alphabet_;
     int length_ = 0;
     HFONT font_ = nullptr;  // the edit's own, when the form's is too wide
-    HWND tooltip_ = nullptr;
     char16_t highSurrogate_ = 0;
     bool controlBackspace_ = false;
 };
@@ -156,6 +155,7 @@ private:
     std::vector<TControl*> controls_;  // every control, in the order made
     std::vector<TControl*> tabOrder_;  // those that take the focus
     HWND lastFocus_ = nullptr;         // where the focus was when the form was deactivated
+    HWND tooltip_ = nullptr;           // the edits' descriptions
 };
 
 // The application object: names the program, runs the message loop, and is
