@@ -13,6 +13,8 @@
 #endif
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -275,6 +277,30 @@ int wmain(int argc, wchar_t* argv[])
     }
     SetForegroundWindow(form);
     waitFor([] { return focus() == edits.at(0); });
+
+    // What a screen reader would learn of each field through MSAA (its name
+    // from the label before it, its description), as Wine answers: printed,
+    // not checked, for Wine 8 answers E_NOINTERFACE from another process.
+    CoInitialize(nullptr);
+    for (HWND edit : edits) {
+        IAccessible* accessible = nullptr;
+        const HRESULT found = AccessibleObjectFromWindow(edit, DWORD(OBJID_CLIENT), IID_IAccessible,
+                                                        reinterpret_cast<void**>(&accessible));
+        std::wstring name = L"(none)";
+        if (SUCCEEDED(found) && accessible) {
+            VARIANT self{};
+            self.vt = VT_I4;
+            self.lVal = CHILDID_SELF;
+            BSTR value = nullptr;
+            if (SUCCEEDED(accessible->get_accName(self, &value)) && value) {
+                name = value;
+                SysFreeString(value);
+            }
+            accessible->Release();
+        }
+        std::printf("MSAA (not checked): AccessibleObjectFromWindow 0x%08lx, name \"%s\"\n",
+                    static_cast<unsigned long>(found), narrow(name).c_str());
+    }
 
     expect("at start, all four read 0", texts(), {L"0", L"0", L"0", L"0"});
     expect("at start, the signed field has the focus", focus() == edits[0], true);
