@@ -389,6 +389,20 @@ int wmain(int argc, wchar_t* argv[])
     expect("... with 40000 selected", selection(edits[0]), L"0-5");
     expect("... and nothing converted", texts(), {L"40000", L"5", L"0000000000000101", L"0005"});
 
+    // Another program (or assistive technology) moving the focus runs the
+    // exit too, once that move is over: 40000 still gets Prekoracenje and
+    // the focus back.
+    const DWORD self = GetCurrentThreadId();
+    AttachThreadInput(self, thread, TRUE);
+    SetFocus(edits[3]);
+    AttachThreadInput(self, thread, FALSE);
+    waitFor([] { return box().window != nullptr; });
+    expect("a focus moved by another program out of 40000 gets Prekoracenje", box().message, L"Prekoracenje");
+    press(VK_RETURN);
+    waitFor([] { return box().window == nullptr && focus() == edits[0]; });
+    expect("... and then the focus back in the signed field with 40000 selected",
+           std::vector<std::wstring>{focus() == edits[0] ? L"signed" : L"elsewhere", selection(edits[0])}, {L"signed", L"0-5"});
+
     // The error box for a pasted "1.5".
     setClipboard(L"1.5");
     press(VK_INSERT, {VK_SHIFT});
