@@ -16,7 +16,8 @@
 // handler gives the focus to a control (SetFocus), the move is cancelled and
 // the other control is never entered; nothing of a click whose press was
 // refused reaches that control (not its release, its context menu or a
-// double click). When the focus reaches another control by any other route
+// double click), and assistive technology is told of the refusal unless the
+// handler showed a box, which says it already. When the focus reaches another control by any other route
 // (assistive technology, the window manager, a program's setFocus), the
 // edit's OnExit runs just after, with the same outcome: a SetFocus there
 // takes the focus back. Deactivating the window, opening a context menu and
