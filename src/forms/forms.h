@@ -17,12 +17,13 @@
 // the other control is never entered; nothing of a click whose press was
 // refused reaches that control (not its release, its context menu or a
 // double click), and assistive technology is told of the refusal unless the
-// handler showed a box, which says it already. When the focus reaches another control by any other route
-// (assistive technology, the window manager, a program's setFocus), the
-// edit's OnExit runs just after, with the same outcome: a SetFocus there
-// takes the focus back. Deactivating the window, opening a context menu and
-// the program's own boxes do not raise it. A failure that escapes the handler
-// is shown in the error box and the move then completes.
+// handler showed a box, which says it already. When the focus reaches
+// another control by any other route (assistive technology, the window
+// manager, a program's setFocus), the edit's OnExit runs just after, with the
+// same outcome: a SetFocus there takes the focus back. Deactivating the
+// window, opening a context menu and the program's own boxes do not raise
+// it. A failure that escapes the handler is shown in the error box and the
+// move then completes.
 //
 // When a typed character is filtered: every character that a key press types,
 // whatever modifiers are held, and every character that an input method
