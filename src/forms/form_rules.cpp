@@ -165,6 +165,19 @@ bool guarded(const std::function<void()>& handler, const std::function<void(cons
     return false;
 }
 
+std::string refusalText(std::string_view text, std::string_view name, std::string_view takes)
+{
+    return std::string(text) + " does not fit: " + std::string(name) + " takes " + std::string(takes);
+}
+
+std::optional<std::string> pasteRefusal(std::size_t length)
+{
+    if (length <= std::size_t(PasteLimit))
+        return std::nullopt;
+    return "Not pasted: " + std::to_string(length) + " characters, and a field takes at most " + std::to_string(PasteLimit)
+         + ".";
+}
+
 std::u16string errorBoxText(std::u16string message, std::size_t limit)
 {
     if (!message.empty() && message.back() > u'.')

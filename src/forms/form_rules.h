@@ -11,9 +11,12 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "form_types.h"
 
 namespace forms {
 
@@ -78,7 +81,6 @@ public:
     // An exit handler gives the focus to a control: that cancels the move in
     // progress. Outside an exit it changes nothing here.
     void handlerSetsFocus();
-    bool exiting() const { return exiting_; }
 
     // The focus came to `control` by a route the form did not take (a
     // screen reader, the window manager, a program): the exit of the edit
@@ -156,6 +158,14 @@ Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter);
 // Calls `handler`; a failure that escapes it goes to `show` (the error box),
 // and the program goes on. Returns false when that happened.
 bool guarded(const std::function<void()>& handler, const std::function<void(const std::exception&)>& show);
+
+// What assistive technology is told of a refused move: the text the edit
+// holds, its name and what it takes (UTF-8).
+std::string refusalText(std::string_view text, std::string_view name, std::string_view takes);
+
+// Why a paste of `length` UTF-16 units is refused whole (over PasteLimit),
+// or nothing when it may go in.
+std::optional<std::string> pasteRefusal(std::size_t length);
 
 // The error box's text for a failure's message (UTF-16): a "." appended when
 // its last character comes after "." in the code table, then at most `limit`

@@ -396,6 +396,14 @@ TEST(Guarded, ShowsWhatEscapesAHandler)
     }
 }
 
+// What a refused move and a refused paste say, on every toolkit.
+TEST(Refusals, SayWhatWasRefusedAndWhy)
+{
+    EXPECT_EQ(refusalText("70000", "Neoznacen dekadni", "0 \u2026 65535"), "70000 does not fit: Neoznacen dekadni takes 0 \u2026 65535");
+    EXPECT_EQ(pasteRefusal(PasteLimit), std::nullopt);
+    EXPECT_EQ(pasteRefusal(PasteLimit + 1), "Not pasted: 4097 characters, and a field takes at most 4096.");
+}
+
 TEST(ErrorBoxText, EndsWithAStopAndFitsTheScreen)
 {
     const struct {

@@ -271,13 +271,11 @@ void TEdit::pasteFrom(QClipboard::Mode mode)
 
 bool TEdit::pasteText(const QString& pasted, int at)
 {
-    if (pasted.size() > PasteLimit) {
+    if (const auto refusal = forms::pasteRefusal(std::size_t(pasted.size()))) {
         // Refused whole, with the reason shown where the user is looking once
         // the menu or the drag that brought it is gone.
         QApplication::beep();
-        const QString reason = QStringLiteral("Not pasted: %1 characters, and a field takes at most %2.")
-                                   .arg(pasted.size())
-                                   .arg(PasteLimit);
+        const QString reason = QString::fromStdString(*refusal);
         QTimer::singleShot(0, this, [this, reason] { QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this); });
         return false;
     }
@@ -466,8 +464,8 @@ void TForm::focus(forms::Control control, forms::Route route)
 void TForm::announceRefusal(forms::Control edit)
 {
     const auto* refused = static_cast<const TEdit*>(widget(edit));
-    announcer_->Announce(QStringLiteral("%1 does not fit: %2 takes %3")
-                             .arg(refused->text(), refused->accessibleName(), refused->accessibleDescription()));
+    announcer_->Announce(QString::fromStdString(forms::refusalText(
+        refused->Text(), refused->accessibleName().toStdString(), refused->accessibleDescription().toStdString())));
 }
 
 void TForm::selectAll(forms::Control control)

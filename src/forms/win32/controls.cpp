@@ -135,9 +135,11 @@ void TEdit::SetFocus()
 
 void TEdit::SelectAll() { SendMessageW(handle_, EM_SETSEL, 0, -1); }
 
-void TEdit::Describe(std::string_view, std::string_view description)
+void TEdit::Describe(std::string_view name, std::string_view description)
 {
-    // A screen reader names the edit by the label made just before it.
+    // A screen reader names the edit by the label made just before it; the
+    // name is kept for what it is told of a refusal.
+    name_ = name;
     description_ = Wide(description);
     // One tooltip window serves the whole form: each window costs the start.
     HWND& tooltip = owner_->tooltip_;
@@ -235,7 +237,7 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
             // Windows types 127 for Ctrl+Backspace, which Wine types as 8.
             if (key == u'\b' && std::exchange(controlBackspace_, false))
                 key = 0x7f;
-            return typed(key, wParam, lParam);
+            return typed(key, lParam);
         }
         break;
     case WM_PASTE:
@@ -249,7 +251,7 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
     return byDefault(message, wParam, lParam);
 }
 
-LRESULT TEdit::typed(char32_t key, WPARAM wParam, LPARAM lParam)
+LRESULT TEdit::typed(char32_t key, LPARAM lParam)
 {
     const forms::Typing typing = forms::typeKey(std::u32string(1, key), false, [this](char32_t character) {
         if (!Application()->Guard([&] { OnKeyPress(this, character); }))
@@ -269,7 +271,6 @@ LRESULT TEdit::typed(char32_t key, WPARAM wParam, LPARAM lParam)
             byDefault(EM_REPLACESEL, TRUE, LPARAM(text.c_str()));
         }
     }
-    (void)wParam;
     return 0;
 }
 
@@ -286,11 +287,10 @@ void TEdit::paste()
             }
         CloseClipboard();
     }
-    if (pasted.size() > std::size_t(PasteLimit)) {
+    if (const auto refusal = forms::pasteRefusal(pasted.size())) {
         // Refused whole, with the reason shown under the field.
         MessageBeep(MB_OK);
-        const std::wstring reason = L"Not pasted: " + std::to_wstring(pasted.size()) + L" characters, and a field takes at most "
-                                  + std::to_wstring(PasteLimit) + L".";
+        const std::wstring reason = Wide(*refusal);
         EDITBALLOONTIP tip{};
         tip.cbStruct = sizeof tip;
         tip.pszTitle = L"";
@@ -459,48 +459,24 @@ forms::Control TForm::controlOf(HWND window) const
 bool TForm::keepsMouse(TControl& target, UINT message, WPARAM wParam, LPARAM lParam)
 {
     using Mouse = forms::FormRules::Mouse;
-    Mouse part{};
-    forms::Buttons button = 0;
-    switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:  // the second press of a double click
-        part = Mouse::Press;
-        button = MK_LBUTTON;
-        break;
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-        part = Mouse::Press;
-        button = MK_RBUTTON;
-        break;
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK:
-        part = Mouse::Press;
-        button = MK_MBUTTON;
-        break;
-    case WM_LBUTTONUP:
-        part = Mouse::Release;
-        button = MK_LBUTTON;
-        break;
-    case WM_RBUTTONUP:
-        part = Mouse::Release;
-        button = MK_RBUTTON;
-        break;
-    case WM_MBUTTONUP:
-        part = Mouse::Release;
-        button = MK_MBUTTON;
-        break;
-    case WM_MOUSEMOVE:
-        part = Mouse::Move;
-        break;
-    case WM_CONTEXTMENU:
-        if (lParam == -1)
-            return false;  // asked for by keyboard: no part of a click
-        part = Mouse::Menu;
-        button = MK_RBUTTON;
-        break;
-    default:
+    // A double click's second press comes as its DBLCLK message.
+    static constexpr struct {
+        UINT message;
+        Mouse part;
+        forms::Buttons button;
+    } parts[] = {
+        {WM_LBUTTONDOWN, Mouse::Press, MK_LBUTTON},   {WM_LBUTTONDBLCLK, Mouse::Press, MK_LBUTTON},
+        {WM_RBUTTONDOWN, Mouse::Press, MK_RBUTTON},   {WM_RBUTTONDBLCLK, Mouse::Press, MK_RBUTTON},
+        {WM_MBUTTONDOWN, Mouse::Press, MK_MBUTTON},   {WM_MBUTTONDBLCLK, Mouse::Press, MK_MBUTTON},
+        {WM_LBUTTONUP, Mouse::Release, MK_LBUTTON},   {WM_RBUTTONUP, Mouse::Release, MK_RBUTTON},
+        {WM_MBUTTONUP, Mouse::Release, MK_MBUTTON},   {WM_MOUSEMOVE, Mouse::Move, 0},
+        {WM_CONTEXTMENU, Mouse::Menu, MK_RBUTTON},
+    };
+    const auto found = std::find_if(std::begin(parts), std::end(parts), [message](const auto& p) { return p.message == message; });
+    if (found == std::end(parts) || (message == WM_CONTEXTMENU && lParam == -1))  // a menu asked for by keyboard
         return false;
-    }
+    const Mouse part = found->part;
+    const forms::Buttons button = found->button;
     const forms::Buttons held = part == Mouse::Menu ? 0 : forms::Buttons(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON));
     const forms::Control control = controlOf(target.handle_);
     bool kept = false;
@@ -552,12 +528,7 @@ void TForm::announceRefusal(forms::Control edit)
     IUnknown* provider = nullptr;
     if (FAILED(hostProvider(refused->handle_, &provider)) || !provider)
         return;
-    const std::wstring label = controls_.size() > 1 ? [&] {
-        const auto at = std::find(controls_.begin(), controls_.end(), refused);
-        return at == controls_.begin() ? std::wstring() : textOf((*(at - 1))->handle_);
-    }()
-                                                    : std::wstring();
-    const std::wstring message = textOf(refused->handle_) + L" does not fit: " + label + L" takes " + refused->description_;
+    const std::wstring message = Wide(forms::refusalText(refused->Text(), refused->name_, Narrow(refused->description_)));
     const BSTR text = allocate(message.c_str());
     const BSTR activity = allocate(L"refusal");
     notify(provider, 1 /* action completed */, 2 /* most recent, important */, text, activity);

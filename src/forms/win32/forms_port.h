@@ -89,11 +89,12 @@ private:
     friend class TForm;
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
-    LRESULT typed(char32_t key, WPARAM wParam, LPARAM lParam);
+    LRESULT typed(char32_t key, LPARAM lParam);
     void paste();
     void commitPending();
     void fit();
 
+    std::string name_;  // UTF-8
     std::wstring description_;
     std::string alphabet_;
     int length_ = 0;
