@@ -808,6 +808,22 @@ private slots:
         }
     }
 
+    // Text that assistive technology puts into a field arrives as a paste
+    // does: cleaned, and in place of what it replaces.
+    void assistiveTechnologyWritesAsAPasteDoes()
+    {
+        form->edBinarni.setText("1010");
+        QAccessibleInterface* binary = QAccessible::queryAccessibleInterface(&form->edBinarni);
+        binary->editableTextInterface()->replaceText(1, 3, "0b11");
+        QCOMPARE(form->edBinarni.text(), "1110");
+        binary->editableTextInterface()->insertText(4, " 1 ");
+        QCOMPARE(form->edBinarni.text(), "11101");
+        binary->setText(QAccessible::Value, "0b0001");
+        QCOMPARE(form->edBinarni.text(), "0001");
+        binary->editableTextInterface()->deleteText(0, 3);
+        QCOMPARE(form->edBinarni.text(), "1");
+    }
+
     // The icon must own its pixels: heap blocks of the icon's size are
     // reused and overwritten first, so an icon still reading memory that was
     // freed while it was made no longer matches the drawing.

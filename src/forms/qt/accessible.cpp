@@ -105,7 +105,7 @@ public:
     void replaceText(int start, int end, const QString& text) override
     {
         edit()->setSelection(start, end - start);
-        edit()->pasteText(text, start);
+        edit()->pasteText(text, edit()->cursorPosition());  // over the selection
     }
 
 private:
