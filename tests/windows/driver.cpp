@@ -13,6 +13,7 @@
 #endif
 #include <windows.h>
 
+#include <commctrl.h>
 #include <oleacc.h>
 
 #include <cstdio>
@@ -157,24 +158,29 @@ void type(const std::wstring& characters)
     }
 }
 
-void click(HWND window, DWORD down, DWORD up)
+// The mouse over the middle of `window`, with the buttons given pressed and
+// released there (none: it only moves there).
+void mouse(HWND window, std::vector<DWORD> buttons)
 {
     RECT rect{};
     GetWindowRect(window, &rect);
     const int x = (rect.left + rect.right) / 2;
     const int y = (rect.top + rect.bottom) / 2;
     SetCursorPos(x, y);
-    INPUT inputs[2] = {};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_MOUSE;
-        input.mi.dx = x * 65536 / GetSystemMetrics(SM_CXSCREEN);
-        input.mi.dy = y * 65536 / GetSystemMetrics(SM_CYSCREEN);
+    if (buttons.empty())
+        buttons.push_back(0);
+    std::vector<INPUT> inputs(buttons.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        inputs[i].type = INPUT_MOUSE;
+        inputs[i].mi.dx = x * 65536 / GetSystemMetrics(SM_CXSCREEN);
+        inputs[i].mi.dy = y * 65536 / GetSystemMetrics(SM_CYSCREEN);
+        inputs[i].mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | buttons[i];
     }
-    inputs[0].mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | down;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | up;
-    SendInput(2, inputs, sizeof(INPUT));
+    send(inputs);
     settle();
 }
+
+void click(HWND window, DWORD down, DWORD up) { mouse(window, {down, up}); }
 
 void setClipboard(const std::wstring& value)
 {
@@ -305,6 +311,22 @@ int wmain(int argc, wchar_t* argv[])
     expect("at start, all four read 0", texts(), {L"0", L"0", L"0", L"0"});
     expect("at start, the signed field has the focus", focus() == edits[0], true);
     expect("... with its 0 selected", selection(edits[0]), L"0-1");
+
+    // Each field's description is its tooltip: the form's one tooltip window
+    // holds a tool for every field and shows when the mouse rests on one.
+    HWND tips = nullptr;
+    waitFor([&] {
+        for (tips = FindWindowExW(nullptr, nullptr, L"tooltips_class32", nullptr); tips;
+             tips = FindWindowExW(nullptr, tips, L"tooltips_class32", nullptr))
+            if (GetWindow(tips, GW_OWNER) == form)
+                return true;
+        return false;
+    });
+    expect("the form has a tooltip for each field", tips ? int(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0)) : 0, 4,
+           std::function<std::string(const int&)>([](const int& n) { return std::to_string(n); }));
+    mouse(edits[2], {});
+    expect("... shown when the mouse rests on one", waitFor([&] { return tips && IsWindowVisible(tips); }), true);
+    mouse(button, {});
 
     type(L"-1");
     press(VK_TAB);

@@ -110,6 +110,7 @@ int TApplication::Run(TForm& mainForm)
     GetStartupInfoW(&startup);
     ShowWindow(mainForm.handle_, (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWNORMAL);
     UpdateWindow(mainForm.handle_);
+    mainForm.tipsLater();
     mainForm.rules_.start();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr UINT SettleMessage = WM_APP + 1;
+constexpr UINT TipsMessage = WM_APP + 2;
 constexpr wchar_t FormClass[] = L"KonvertForm";
 
 // A function of a system DLL that older Windows versions lack, or null.
@@ -141,20 +142,8 @@ void TEdit::Describe(std::string_view name, std::string_view description)
     // name is kept for what it is told of a refusal.
     name_ = name;
     description_ = Wide(description);
-    // One tooltip window serves the whole form: each window costs the start.
-    HWND& tooltip = owner_->tooltip_;
-    if (!tooltip) {
-        tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner_->handle_, nullptr, GetModuleHandleW(nullptr),
-                                  nullptr);
-    }
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = owner_->handle_;
-    tool.uId = UINT_PTR(handle_);
-    tool.lpszText = description_.data();
-    SendMessageW(tooltip, TTM_ADDTOOLW, 0, LPARAM(&tool));
+    if (owner_->tooltip_)
+        owner_->addTip(*this);
 }
 
 void TEdit::FitText(std::string_view alphabet, int length)
@@ -394,6 +383,9 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case SettleMessage:
         rules_.settle();
         return 0;
+    case TipsMessage:
+        makeTips();
+        return 0;
     case WM_DPICHANGED: {
         scaleTo(HIWORD(wParam));
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
@@ -546,3 +538,31 @@ void TForm::selectAll(forms::Control control)
 }
 
 void TForm::settleLater() { PostMessageW(handle_, SettleMessage, 0, 0); }
+
+// One tooltip window shows every edit's description. It is made once the
+// form is on screen: made before, it held the window back by half as long
+// again as the form takes without it.
+void TForm::tipsLater() { PostMessageW(handle_, TipsMessage, 0, 0); }
+
+void TForm::makeTips()
+{
+    if (tooltip_)
+        return;
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    for (TControl* control : controls_)
+        if (auto* edit = dynamic_cast<TEdit*>(control); edit && !edit->description_.empty())
+            addTip(*edit);
+}
+
+void TForm::addTip(TEdit& edit)
+{
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = handle_;
+    tool.uId = UINT_PTR(edit.handle_);
+    tool.lpszText = edit.description_.data();
+    SendMessageW(tooltip_, TTM_DELTOOLW, 0, LPARAM(&tool));  // a description given again replaces the first
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
+}

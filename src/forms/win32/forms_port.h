@@ -148,6 +148,10 @@ private:
     void selectAll(forms::Control control) override;
     void settleLater() override;
 
+    void tipsLater();
+    void makeTips();
+    void addTip(TEdit& edit);
+
     forms::FormRules rules_{*this};
     HWND handle_ = nullptr;
     TBounds outer_;
