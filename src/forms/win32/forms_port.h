@@ -135,6 +135,10 @@ private:
     void scaleTo(UINT dpi);
     int scaled(int pixels) const { return MulDiv(pixels, int(dpi_), 96); }
     forms::Control controlOf(HWND window) const;
+    // The edits' descriptions as tooltips, made once the form is shown.
+    void tipsLater();
+    void makeTips();
+    void addTip(TEdit& edit);
     TControl* control(forms::Control control) const { return tabOrder_[static_cast<std::size_t>(control)]; }
 
     // forms::FormWindow
@@ -147,10 +151,6 @@ private:
     void focus(forms::Control control, forms::Route route) override;
     void selectAll(forms::Control control) override;
     void settleLater() override;
-
-    void tipsLater();
-    void makeTips();
-    void addTip(TEdit& edit);
 
     forms::FormRules rules_{*this};
     HWND handle_ = nullptr;
