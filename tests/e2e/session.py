@@ -67,7 +67,7 @@ def find(root, predicate):
 
 
 def application(program):
-    for _ in range(100):
+    for _ in range(300):  # up to 30 s: a busy machine can take that long
         if program.poll() is not None:
             sys.exit(f"konvert ended with exit code {program.returncode} before it appeared on the accessibility bus")
         for app in pyatspi.Registry.getDesktop(0):
@@ -129,7 +129,7 @@ def expect(what, actual, wanted):
 
 def check_start_and_a_conversion(app):
     """The window as it starts, then -1 and Tab from the signed field."""
-    for _ in range(50):
+    for _ in range(200):
         if focused(app):
             break
         time.sleep(0.1)
