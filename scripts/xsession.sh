@@ -14,13 +14,13 @@ start_x_session() {
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
     x_session_pids=($!)
     trap 'kill "${x_session_pids[@]}" 2>/dev/null || true' EXIT
-    x_session_wait "Xvfb" "${x_session_pids[0]}" test -s "$ready"
+    x_session_wait "Xvfb" "${x_session_pids[0]}" test -s "$ready" || { rm -f "$ready"; exit 1; }
     export DISPLAY=:$(head -n 1 "$ready")
     rm -f "$ready"
     if [ "$wm" = openbox ]; then
         openbox >/dev/null 2>&1 &
         x_session_pids+=($!)
-        x_session_wait "openbox" "$!" x_session_managed
+        x_session_wait "openbox" "$!" x_session_managed || exit 1
     fi
 }
 
@@ -29,16 +29,16 @@ x_session_managed() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
-# x_session_wait NAME PID COMMAND...: waits until COMMAND succeeds; stops the
-# script if process PID ends first or a minute passes.
+# x_session_wait NAME PID COMMAND...: waits until COMMAND succeeds; fails with
+# a message if process PID ends first or a minute passes.
 x_session_wait() {
     local name=$1 pid=$2
     shift 2
     for _ in $(seq 600); do
         "$@" && return 0
-        kill -0 "$pid" 2>/dev/null || { echo "$name ended before it was ready" >&2; exit 1; }
+        kill -0 "$pid" 2>/dev/null || { echo "$name ended before it was ready" >&2; return 1; }
         sleep 0.1
     done
     echo "$name was not ready after a minute" >&2
-    exit 1
+    return 1
 }

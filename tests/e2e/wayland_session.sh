@@ -32,8 +32,7 @@ INI
 weston --backend=x11-backend.so --config="$XDG_RUNTIME_DIR/weston.ini" --socket=konvert-test \
     --width=800 --height=600 --debug >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
 x_session_pids+=($!)
-for _ in $(seq 600); do [ -S "$XDG_RUNTIME_DIR/konvert-test" ] && break; sleep 0.1; done
-[ -S "$XDG_RUNTIME_DIR/konvert-test" ] || { cat "$XDG_RUNTIME_DIR/weston.log"; echo "weston did not start within a minute"; exit 1; }
+x_session_wait weston "$!" test -S "$XDG_RUNTIME_DIR/konvert-test" || { cat "$XDG_RUNTIME_DIR/weston.log"; exit 1; }
 export WAYLAND_DISPLAY=konvert-test
 dbus-run-session -- bash -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
