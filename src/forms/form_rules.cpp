@@ -152,6 +152,21 @@ Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter)
     return typing;
 }
 
+Selection afterInsert(Selection selection, int at, int length)
+{
+    if (selection.anchor == selection.cursor) {
+        const int cursor = selection.cursor >= at ? selection.cursor + length : selection.cursor;
+        return {cursor, cursor};
+    }
+    // The first selected character moves if it stands at `at` or after; the
+    // end of the selection only if a selected character stands after `at`.
+    const auto moved = [&](int boundary, bool first) {
+        return boundary > at || (first && boundary == at) ? boundary + length : boundary;
+    };
+    const bool forward = selection.anchor < selection.cursor;
+    return {moved(selection.anchor, forward), moved(selection.cursor, !forward)};
+}
+
 bool guarded(const std::function<void()>& handler, const std::function<void(const std::exception&)>& show)
 {
     try {
@@ -170,8 +185,14 @@ std::string refusalText(std::string_view text, std::string_view name, std::strin
     return std::string(text) + " does not fit: " + std::string(name) + " takes " + std::string(takes);
 }
 
-std::optional<std::string> pasteRefusal(std::size_t length)
+std::optional<std::string> pasteRefusal(std::u16string_view pasted)
 {
+    if (pasted.size() <= std::size_t(PasteLimit))
+        return std::nullopt;  // no more units than the limit, so no more characters
+    std::size_t length = pasted.size();
+    for (std::size_t i = 1; i < pasted.size(); ++i)
+        if (pasted[i - 1] >= 0xd800 && pasted[i - 1] <= 0xdbff && pasted[i] >= 0xdc00 && pasted[i] <= 0xdfff)
+            --length;  // a surrogate pair
     if (length <= std::size_t(PasteLimit))
         return std::nullopt;
     return "Not pasted: " + std::to_string(length) + " characters, and a field takes at most " + std::to_string(PasteLimit)

@@ -144,6 +144,23 @@ struct Typing {
     std::vector<TypingStep> steps;
 };
 
+// Where an edit's text is selected, in characters: from the anchor to the
+// cursor, which is where the selection ends as it was made; equal when
+// nothing is selected.
+struct Selection {
+    int anchor = 0;
+    int cursor = 0;
+
+    bool operator==(const Selection&) const = default;
+};
+
+// Where `selection` stands once `length` characters were put in at `at` by
+// something other than typing there (assistive technology): the selected
+// characters stay selected, no more unless the text went in among them, and
+// a cursor with nothing selected at `at` goes past the text, as typing would
+// leave it.
+Selection afterInsert(Selection selection, int at, int length);
+
 // The key filter: returns the character to type, or 0 to discard it.
 using KeyFilter = std::function<char32_t(char32_t key)>;
 
@@ -163,9 +180,11 @@ bool guarded(const std::function<void()>& handler, const std::function<void(cons
 // holds, its name and what it takes (UTF-8).
 std::string refusalText(std::string_view text, std::string_view name, std::string_view takes);
 
-// Why a paste of `length` UTF-16 units is refused whole (over PasteLimit),
-// or nothing when it may go in.
-std::optional<std::string> pasteRefusal(std::size_t length);
+// Why the text `pasted` (UTF-16) is refused whole: it has more than
+// PasteLimit characters, counted as a user counts them (a character outside
+// the Basic Multilingual Plane is one, not its two units). Nothing when it may
+// go in.
+std::optional<std::string> pasteRefusal(std::u16string_view pasted);
 
 // The error box's text for a failure's message (UTF-16): a "." appended when
 // its last character comes after "." in the code table, then at most `limit`

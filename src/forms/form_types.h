@@ -27,8 +27,8 @@ using TPasteEvent = std::function<void(TObject* Sender, std::string& Text)>;
 
 namespace forms {
 
-// The longest text a paste may bring, in UTF-16 units: far beyond any number,
-// and short enough that the window answers at once with it selected in a field.
+// The longest text a paste may bring, in characters (code points): far
+// beyond any number, and short enough that the window answers at once with it selected in a field.
 inline constexpr int PasteLimit = 4096;
 
 }  // namespace forms

@@ -400,8 +400,24 @@ TEST(Guarded, ShowsWhatEscapesAHandler)
 TEST(Refusals, SayWhatWasRefusedAndWhy)
 {
     EXPECT_EQ(refusalText("70000", "Neoznacen dekadni", "0 \u2026 65535"), "70000 does not fit: Neoznacen dekadni takes 0 \u2026 65535");
-    EXPECT_EQ(pasteRefusal(PasteLimit), std::nullopt);
-    EXPECT_EQ(pasteRefusal(PasteLimit + 1), "Not pasted: 4097 characters, and a field takes at most 4096.");
+    // The limit counts characters: one outside the Basic Multilingual Plane is
+    // one, though it takes two UTF-16 units.
+    const std::u16string emoji = u"\U0001F600";
+    const auto repeated = [](std::u16string_view piece, int times) {
+        std::u16string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    EXPECT_EQ(pasteRefusal(repeated(u"1", PasteLimit)), std::nullopt);
+    EXPECT_EQ(pasteRefusal(repeated(u"1", PasteLimit + 1)), "Not pasted: 4097 characters, and a field takes at most 4096.");
+    EXPECT_EQ(pasteRefusal(repeated(emoji, PasteLimit)), std::nullopt);
+    EXPECT_EQ(pasteRefusal(repeated(emoji, 3000) + repeated(u"1", PasteLimit - 3000)), std::nullopt);
+    EXPECT_EQ(pasteRefusal(repeated(emoji, 3000) + repeated(u"1", PasteLimit - 2999)),
+              "Not pasted: 4097 characters, and a field takes at most 4096.");
+    // A unit of a pair alone, or the two in the wrong order, count one each.
+    EXPECT_EQ(pasteRefusal(u"\xdc00\xd800" + repeated(u"1", PasteLimit - 1)),
+              "Not pasted: 4097 characters, and a field takes at most 4096.");
 }
 
 TEST(ErrorBoxText, EndsWithAStopAndFitsTheScreen)

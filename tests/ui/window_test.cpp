@@ -255,6 +255,7 @@ private slots:
         QTest::newRow("middle") << Qt::MiddleButton << false;
         QTest::newRow("right") << Qt::RightButton << false;
         QTest::newRow("double") << Qt::LeftButton << true;
+        QTest::newRow("right double") << Qt::RightButton << true;
     }
     void nothingOfARefusedClickReachesTheOtherField()
     {
@@ -498,6 +499,68 @@ private slots:
         QCOMPARE(edit.text(), after);
     }
 
+    // Every keypad key, with and without Ctrl, NumLock on and off, into the
+    // signed field: with NumLock on a key types the character of its own
+    // symbol, whatever text X11 made of it (its control transformation turns
+    // Ctrl+2 … Ctrl+8 into codes 0, 27 to 31 and 127); with NumLock off the
+    // keys only move the cursor or erase.
+    void everyKeypadKeyTypesItsOwnCharacter_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        const QString ctrlText[] = {"0", "1", QString(QChar(0)), "\x1b", "\x1c", "\x1d", "\x1e", "\x1f", "\x7f", "9"};
+        const struct {
+            const char* name;
+            int key;
+            QString text;
+            QString after;  // the field held "12" with the cursor between the digits
+        } numLockOn[] = {
+            {"KP_0", Qt::Key_0, "0", "102"}, {"KP_1", Qt::Key_1, "1", "112"}, {"KP_2", Qt::Key_2, "2", "122"},
+            {"KP_3", Qt::Key_3, "3", "132"}, {"KP_4", Qt::Key_4, "4", "142"}, {"KP_5", Qt::Key_5, "5", "152"},
+            {"KP_6", Qt::Key_6, "6", "162"}, {"KP_7", Qt::Key_7, "7", "172"}, {"KP_8", Qt::Key_8, "8", "182"},
+            {"KP_9", Qt::Key_9, "9", "192"}, {"KP_Add", Qt::Key_Plus, "+", "1+2"}, {"KP_Subtract", Qt::Key_Minus, "-", "1-2"},
+            {"KP_Multiply", Qt::Key_Asterisk, "*", "12"}, {"KP_Divide", Qt::Key_Slash, "/", "12"},
+            {"KP_Decimal", Qt::Key_Period, ".", "12"}, {"KP_Separator", Qt::Key_Comma, ",", "12"},
+            {"KP_Enter", Qt::Key_Enter, "\r", "12"},
+        };
+        for (const auto& k : numLockOn) {
+            const bool digit = k.key >= Qt::Key_0 && k.key <= Qt::Key_9;
+            QTest::newRow(k.name) << k.key << int(Qt::KeypadModifier) << k.text << k.after;
+            QTest::newRow(qPrintable(QStringLiteral("Ctrl+%1").arg(k.name)))
+                << k.key << int(Qt::KeypadModifier | Qt::ControlModifier)
+                << (digit ? ctrlText[k.key - Qt::Key_0] : k.key == Qt::Key_Enter ? "\n" : k.text) << k.after;
+        }
+        const struct {
+            const char* name;
+            int key;
+            QString after;
+        } numLockOff[] = {
+            {"KP_Insert", Qt::Key_Insert, "12"}, {"KP_End", Qt::Key_End, "12"},   {"KP_Down", Qt::Key_Down, "12"},
+            {"KP_Next", Qt::Key_PageDown, "12"}, {"KP_Left", Qt::Key_Left, "12"}, {"KP_Begin", Qt::Key_Clear, "12"},
+            {"KP_Right", Qt::Key_Right, "12"},   {"KP_Home", Qt::Key_Home, "12"}, {"KP_Up", Qt::Key_Up, "12"},
+            {"KP_Prior", Qt::Key_PageUp, "12"},  {"KP_Delete", Qt::Key_Delete, "1"},
+        };
+        for (const auto& k : numLockOff) {
+            QTest::newRow(k.name) << k.key << int(Qt::KeypadModifier) << "" << k.after;
+            QTest::newRow(qPrintable(QStringLiteral("Ctrl+%1").arg(k.name)))
+                << k.key << int(Qt::KeypadModifier | Qt::ControlModifier) << "" << k.after;
+        }
+    }
+    void everyKeypadKeyTypesItsOwnCharacter()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        clickInto(form->edDekadni);
+        form->edDekadni.setText("12");
+        form->edDekadni.setCursorPosition(1);
+        QTest::sendKeyEvent(QTest::Click, &form->edDekadni, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form->edDekadni.text(), after);
+    }
+
     // A key that the filter refuses changes nothing, the selection included;
     // a key that passes still replaces the selection.
     void refusedKeysLeaveTheSelectionAsItWas_data()
@@ -627,6 +690,34 @@ private slots:
         QCOMPARE(form->edBinarni.text(), "1010");
     }
 
+    // An input method drops the selected text when a composition starts; a
+    // commit that the filter refuses whole (ibus's Ctrl+Shift+U e9 Space gives
+    // "é") leaves the text and the selection as they were before it.
+    void refusedCommitLeavesTheSelectionAsItWas()
+    {
+        clickInto(form->edNeoDekadni);
+        form->edNeoDekadni.setText("123");
+        form->edNeoDekadni.selectAll();
+        for (const char* preedit : {"u", "ue", "ue9"}) {
+            QInputMethodEvent composing(QString::fromLatin1(preedit), {});
+            QApplication::sendEvent(&form->edNeoDekadni, &composing);
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("\u00e9"));
+        QApplication::sendEvent(&form->edNeoDekadni, &commit);
+        QCOMPARE(form->edNeoDekadni.text(), "123");
+        QCOMPARE(form->edNeoDekadni.selectedText(), "123");
+        QCOMPARE(form->edNeoDekadni.cursorPosition(), 3);
+
+        // A commit that passes still replaces the selection.
+        QInputMethodEvent composing(QStringLiteral("4"), {});
+        QApplication::sendEvent(&form->edNeoDekadni, &composing);
+        QInputMethodEvent passing;
+        passing.setCommitString(QStringLiteral("4"));
+        QApplication::sendEvent(&form->edNeoDekadni, &passing);
+        QCOMPARE(form->edNeoDekadni.text(), "4");
+    }
+
     // What an input method is still composing goes into the field before
     // its exit reads it, whichever route leaves it.
     void composedTextGoesInBeforeTheExit_data()
@@ -709,19 +800,26 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::addColumn<qsizetype>("length");
         QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("character");
         for (const char* route : {"Shift+Insert", "menu", "drop"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1, over").arg(route))) << QString(route) << TEdit::PasteLimit + 1 << false;
-            QTest::newRow(qPrintable(QStringLiteral("%1, at the limit").arg(route))) << QString(route) << TEdit::PasteLimit << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, over").arg(route))) << QString(route) << TEdit::PasteLimit + 1 << false << "1";
+            QTest::newRow(qPrintable(QStringLiteral("%1, at the limit").arg(route))) << QString(route) << TEdit::PasteLimit << true
+                                                                                     << "1";
         }
+        // Counted in characters, not in UTF-16 units: an emoji takes two.
+        const QString emoji = QStringLiteral("\U0001F600");
+        QTest::newRow("emoji at the limit") << "Shift+Insert" << TEdit::PasteLimit << true << emoji;
+        QTest::newRow("emoji over the limit") << "Shift+Insert" << TEdit::PasteLimit + 1 << false << emoji;
     }
     void pastesOverTheLimitAreRefusedWhole()
     {
         QFETCH(QString, route);
         QFETCH(qsizetype, length);
         QFETCH(bool, pasted);
+        QFETCH(QString, character);
         clickInto(form->edBinarni);
         form->edBinarni.setText("1");
-        const QString text(length, u'1');
+        const QString text = character.repeated(length);
         QApplication::clipboard()->setText(text);
         QElapsedTimer took;
         took.start();
@@ -822,6 +920,76 @@ private slots:
         QCOMPARE(form->edBinarni.text(), "0001");
         binary->editableTextInterface()->deleteText(0, 3);
         QCOMPARE(form->edBinarni.text(), "1");
+    }
+
+    // Each edit that assistive technology makes does what its name says at
+    // the offsets given, and nothing else; a write the field refuses changes
+    // nothing, the selection included. (AT-SPI's cutText copies, then calls
+    // deleteText.)
+    void assistiveTechnologyEditsOnlyWhatTheyName_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QPoint>("selected");  // anchor, cursor
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QPoint>("selectedAfter");
+        const QString huge(TEdit::PasteLimit + 1, u'1');
+        QTest::newRow("delete an empty range") << 1 << "12345" << QPoint(5, 5) << "delete" << 2 << 2 << "" << "12345" << QPoint(5, 5);
+        QTest::newRow("delete an empty range at 0") << 1 << "12345" << QPoint(0, 5) << "delete" << 0 << 0 << "" << "12345"
+                                                    << QPoint(0, 5);
+        QTest::newRow("delete a range") << 1 << "12345" << QPoint(5, 5) << "delete" << 1 << 3 << "" << "145" << QPoint(1, 1);
+        QTest::newRow("delete to the end") << 1 << "12345" << QPoint(0, 0) << "delete" << 3 << -1 << "" << "123" << QPoint(3, 3);
+        QTest::newRow("insert after a selection") << 1 << "123" << QPoint(0, 3) << "insert" << 3 << 0 << "4" << "1234"
+                                                  << QPoint(0, 3);
+        QTest::newRow("insert before a selection") << 0 << "123" << QPoint(0, 3) << "insert" << 0 << 0 << "-" << "-123"
+                                                   << QPoint(1, 4);
+        QTest::newRow("insert into a selection") << 1 << "123" << QPoint(3, 0) << "insert" << 1 << 0 << "9" << "1923"
+                                                 << QPoint(4, 0);
+        QTest::newRow("insert at the cursor") << 1 << "123" << QPoint(1, 1) << "insert" << 1 << 0 << "9" << "1923" << QPoint(2, 2);
+        QTest::newRow("insert after the cursor") << 1 << "123" << QPoint(1, 1) << "insert" << 2 << 0 << "9" << "1293"
+                                                 << QPoint(1, 1);
+        QTest::newRow("insert, cleaned") << 2 << "11" << QPoint(0, 2) << "insert" << 1 << 0 << "0b00" << "1001" << QPoint(0, 4);
+        QTest::newRow("replace") << 3 << "ABCD" << QPoint(4, 4) << "replace" << 1 << 3 << "0xF" << "AFD" << QPoint(2, 2);
+        QTest::newRow("set the text") << 1 << "12" << QPoint(0, 2) << "set" << 0 << 0 << "77" << "77" << QPoint(2, 2);
+        QTest::newRow("refused set") << 1 << "12" << QPoint(2, 1) << "set" << 0 << 0 << huge << "12" << QPoint(2, 1);
+        QTest::newRow("refused insert") << 1 << "12" << QPoint(0, 2) << "insert" << 1 << 0 << huge << "12" << QPoint(0, 2);
+        QTest::newRow("refused replace") << 1 << "123" << QPoint(3, 3) << "replace" << 0 << 1 << huge << "123" << QPoint(3, 3);
+    }
+    void assistiveTechnologyEditsOnlyWhatTheyName()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, before);
+        QFETCH(QPoint, selected);
+        QFETCH(QString, call);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        QFETCH(QPoint, selectedAfter);
+        TEdit& edit = *edits()[std::size_t(field)];
+        clickInto(edit);
+        edit.setText(before);
+        edit.setSelection(selected.x(), selected.y() - selected.x());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&edit);
+        QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+        if (call == "delete")
+            editable->deleteText(start, end);
+        else if (call == "insert")
+            editable->insertText(start, text);
+        else if (call == "replace")
+            editable->replaceText(start, end, text);
+        else
+            accessible->setText(QAccessible::Value, text);
+        QToolTip::hideText();
+        QCOMPARE(edit.text(), after);
+        const int anchor = edit.hasSelectedText() && edit.cursorPosition() == edit.selectionStart() ? edit.selectionEnd()
+                         : edit.hasSelectedText()                                                    ? edit.selectionStart()
+                                                                                                     : edit.cursorPosition();
+        QCOMPARE(QPoint(anchor, edit.cursorPosition()), selectedAfter);
     }
 
     // The icon must own its pixels: heap blocks of the icon's size are

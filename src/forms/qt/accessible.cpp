@@ -35,7 +35,7 @@ public:
     {
         if (t != QAccessible::Value)
             return QAccessibleWidget::setText(t, text);
-        replaceText(0, characterCount(), text);
+        replaceText(0, -1, text);
     }
     QAccessible::State state() const override
     {
@@ -95,18 +95,11 @@ public:
         return {};
     }
 
-    // QAccessibleEditableTextInterface
-    void deleteText(int start, int end) override
-    {
-        edit()->setSelection(start, end - start);
-        edit()->del();
-    }
-    void insertText(int offset, const QString& text) override { edit()->pasteText(text, offset); }
-    void replaceText(int start, int end, const QString& text) override
-    {
-        edit()->setSelection(start, end - start);
-        edit()->pasteText(text, edit()->cursorPosition());  // over the selection
-    }
+    // QAccessibleEditableTextInterface: each call changes what it names and
+    // nothing else; a write the edit refuses changes nothing at all.
+    void deleteText(int start, int end) override { edit()->eraseText(start, end); }
+    void insertText(int offset, const QString& text) override { edit()->insertText(offset, text); }
+    void replaceText(int start, int end, const QString& text) override { edit()->pasteText(text, start, end); }
 
 private:
     TEdit* edit() const { return static_cast<TEdit*>(widget()); }

@@ -252,6 +252,12 @@ bool TApplication::isRestOfRefusedClick(QObject* receiver, QEvent* event)
     Mouse part{};
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+        // Each press comes to the window first, then to the control under
+        // the mouse; only that one starts a new click. The press that makes a
+        // double click never reaches the control, though its context menu
+        // does: it is still part of the click the window saw first.
+        if (!receiver->isWidgetType())
+            return false;
         part = Mouse::Press;
         break;
     case QEvent::MouseButtonRelease:

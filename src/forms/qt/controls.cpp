@@ -53,7 +53,16 @@ std::u32string typedCharacters(const QKeyEvent& event)
     default:
         break;
     }
-    if (control && !(modifiers & Qt::KeypadModifier)) {
+    // A keypad key types the character of its own key, whatever the
+    // modifiers: X11 would turn Ctrl+2 … Ctrl+8 into control codes. With
+    // NumLock off its keys only move.
+    if (modifiers & Qt::KeypadModifier) {
+        const int key = event.key();
+        if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+            return std::u32string(1, static_cast<char32_t>(key));
+        return {};
+    }
+    if (control) {
         const int key = event.key();
         if (key >= Qt::Key_A && key <= Qt::Key_Z)
             return std::u32string(1, static_cast<char32_t>(key - Qt::Key_A + 1));
@@ -72,11 +81,16 @@ std::u32string typedCharacters(const QKeyEvent& event)
             return {};  // Ctrl+Insert, Ctrl+arrows, Ctrl+digits and the like
         }
     }
-    // Keypad keys type their character with Ctrl held too.
-    const QString text = event.text();
-    if (text.isEmpty() || (control && !text.front().isPrint()))
-        return {};
-    return text.toStdU32String();
+    return event.text().toStdU32String();
+}
+
+// Characters `start` to `end` of a text of `length` characters, in order and
+// inside it; an `end` below 0 is the end of the text.
+std::pair<int, int> rangeOf(int start, int end, int length)
+{
+    start = qBound(0, start, length);
+    end = end < 0 ? length : qBound(0, end, length);
+    return {std::min(start, end), std::max(start, end)};
 }
 
 // MS Sans Serif where it is installed. Elsewhere a font of Arial's widths,
@@ -230,8 +244,8 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     // A middle click pastes the X11 selection.
     if (!isReadOnly() && event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
-        deselect();
-        pasteFrom(QClipboard::Selection);
+        const int at = cursorPosition();  // not over the selection
+        pasteText(QGuiApplication::clipboard()->text(QClipboard::Selection), at, at);
         event->accept();
         return;
     }
@@ -266,12 +280,13 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event)
 
 void TEdit::pasteFrom(QClipboard::Mode mode)
 {
-    pasteText(QGuiApplication::clipboard()->text(mode), cursorPosition());
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    pasteText(QGuiApplication::clipboard()->text(mode), start, start + selectionLength());
 }
 
-bool TEdit::pasteText(const QString& pasted, int at)
+bool TEdit::pasteText(const QString& pasted, int start, int end)
 {
-    if (const auto refusal = forms::pasteRefusal(std::size_t(pasted.size()))) {
+    if (const auto refusal = forms::pasteRefusal(std::u16string_view(QStringView(pasted).utf16(), std::size_t(pasted.size())))) {
         // Refused whole, with the reason shown where the user is looking once
         // the menu or the drag that brought it is gone.
         QApplication::beep();
@@ -282,13 +297,43 @@ bool TEdit::pasteText(const QString& pasted, int at)
     std::string text = pasted.toStdString();
     if (OnPaste && !Application()->Guard([&] { OnPaste(this, text); }))
         return false;
-    if (at != cursorPosition()) {
+    const auto [from, to] = rangeOf(start, end, int(this->text().size()));
+    if (from == to) {
         deselect();
-        setCursorPosition(at);
+        setCursorPosition(from);
+    } else {
+        setSelection(from, to - from);
     }
-    if (!text.empty() || hasSelectedText())
+    if (!text.empty() || from != to)
         insert(QString::fromUtf8(text.data(), qsizetype(text.size())));
     return true;
+}
+
+void TEdit::insertText(int at, const QString& inserted)
+{
+    const int length = int(text().size());
+    at = qBound(0, at, length);
+    const forms::Selection before = selection();
+    if (pasteText(inserted, at, at))
+        select(forms::afterInsert(before, at, int(text().size()) - length));
+}
+
+forms::Selection TEdit::selection() const
+{
+    if (!hasSelectedText())
+        return {cursorPosition(), cursorPosition()};
+    return {cursorPosition() == selectionStart() ? selectionEnd() : selectionStart(), cursorPosition()};
+}
+
+void TEdit::select(forms::Selection selection) { setSelection(selection.anchor, selection.cursor - selection.anchor); }
+
+void TEdit::eraseText(int start, int end)
+{
+    const auto [from, to] = rangeOf(start, end, int(text().size()));
+    if (from == to)
+        return;  // an empty range holds nothing to erase
+    setSelection(from, to - from);
+    del();
 }
 
 void TEdit::dragMoveEvent(QDragMoveEvent* event)
@@ -312,7 +357,7 @@ void TEdit::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    if (pasteText(event->mimeData()->text(), cursorPositionAt(event->position().toPoint())))
+    if (const int at = cursorPositionAt(event->position().toPoint()); pasteText(event->mimeData()->text(), at, at))
         event->accept();
     else
         event->ignore();
@@ -322,14 +367,28 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     const QString commit = event->commitString();
     const QString kept = QString::fromStdU32String(forms::filtered(commit.toStdU32String(), keyFilter()));
+    // The edit drops the selected text as soon as a composition starts; what
+    // it held is kept until the composition ends, in case nothing of the
+    // commit passes.
+    if (preedit_.isEmpty() && !event->preeditString().isEmpty())
+        beforeComposing_ = {text(), selection()};
     preedit_ = event->preeditString();
     if (kept == commit) {
         QLineEdit::inputMethodEvent(event);
-        return;
+    } else {
+        QInputMethodEvent filtered(event->preeditString(), event->attributes());
+        filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+        QLineEdit::inputMethodEvent(&filtered);
     }
-    QInputMethodEvent filtered(event->preeditString(), event->attributes());
-    filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
-    QLineEdit::inputMethodEvent(&filtered);
+    if (!preedit_.isEmpty())
+        return;
+    // A commit none of whose characters pass changes nothing, as a key
+    // would: the text and selection are those from before the composition.
+    if (const auto before = std::exchange(beforeComposing_, std::nullopt); before && kept.isEmpty() && !commit.isEmpty()) {
+        if (text() != before->first)
+            setText(before->first);
+        select(before->second);
+    }
 }
 
 void TEdit::focusOutEvent(QFocusEvent* event)

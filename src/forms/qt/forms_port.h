@@ -23,8 +23,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Announcer;
@@ -83,12 +85,26 @@ private:
     void type(const std::vector<forms::TypingStep>& steps);
     // Puts what an input method is composing here into the text, filtered.
     void commitPending();
+    // Pastes over the selection, or at the cursor when nothing is selected.
     void pasteFrom(QClipboard::Mode mode);
-    // Pastes `pasted` at character `at`; false when it was refused.
-    bool pasteText(const QString& pasted, int at);
+    // Pastes `pasted` over characters `start` to `end` (-1: the end of the
+    // text), the cursor then after it; false when it was refused, and then
+    // nothing changed, the selection included.
+    bool pasteText(const QString& pasted, int start, int end);
+    // Pastes at character `at`, leaving the selection on the characters it
+    // was on; nothing changes when the paste is refused.
+    void insertText(int at, const QString& inserted);
+    // Erases characters `start` to `end` (-1: the end of the text); nothing
+    // for an empty range.
+    void eraseText(int start, int end);
+
+    forms::Selection selection() const;
+    void select(forms::Selection selection);
 
     TForm* owner_;
     QString preedit_;  // what an input method is composing here
+    // The text and selection from before the composition began.
+    std::optional<std::pair<QString, forms::Selection>> beforeComposing_;
 };
 
 // A push button that is neither the default nor the cancel button.

@@ -276,7 +276,8 @@ void TEdit::paste()
             }
         CloseClipboard();
     }
-    if (const auto refusal = forms::pasteRefusal(pasted.size())) {
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));  // UTF-16, as on every Windows
+    if (const auto refusal = forms::pasteRefusal({reinterpret_cast<const char16_t*>(pasted.data()), pasted.size()})) {
         // Refused whole, with the reason shown under the field.
         MessageBeep(MB_OK);
         const std::wstring reason = Wide(*refusal);
