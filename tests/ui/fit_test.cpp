@@ -34,14 +34,20 @@ private slots:
                 if (edit.fontMetrics().horizontalAdvance(candidate) > edit.fontMetrics().horizontalAdvance(widest))
                     widest = candidate;
             }
+            // The edit scrolls its text when it paints, so that the cursor
+            // shows; where the first character stands is read back between
+            // two paints, the cursor at the end and then at the start.
             edit.setText(widest);
             edit.setCursorPosition(int(widest.size()));
-            edit.grab();  // lays the text out where the edit shows it
-            const int firstShown = edit.cursorPositionAt(QPoint(edit.contentsRect().left() + 3, edit.height() / 2));
-            QVERIFY2(firstShown == 0, qPrintable(QStringLiteral("%1 in %2 (font %3 %4 px) starts at character %5")
-                                                     .arg(widest, edit.objectName(), edit.font().family())
-                                                     .arg(edit.font().pixelSize())
-                                                     .arg(firstShown)));
+            edit.grab();
+            edit.setCursorPosition(0);
+            const int shownAt = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+            edit.grab();
+            const int scrolled = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().left() - shownAt;
+            QVERIFY2(scrolled == 0, qPrintable(QStringLiteral("%1 in %2 (font %3 %4 px) is scrolled by %5 px")
+                                                   .arg(widest, edit.objectName(), edit.font().family())
+                                                   .arg(edit.font().pixelSize())
+                                                   .arg(scrolled)));
         }
     }
 

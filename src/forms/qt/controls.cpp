@@ -131,8 +131,9 @@ TEdit::TEdit(TForm* owner, const char* name, TBounds bounds, const char* text)
 
 void TEdit::FitText(std::string_view alphabet, int length)
 {
-    // The room a line edit leaves its text: the contents rectangle less its
-    // two-pixel margins, one pixel and the cursor's width; a wider text scrolls.
+    // A line edit scrolls its text unless the text, one pixel and the font's
+    // widest overhangs on either side fit between its two-pixel margins
+    // inside the contents rectangle; the cursor's width is kept free too.
     QStyleOptionFrame option;
     initStyleOption(&option);
     const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this) - textMargins();
@@ -140,11 +141,14 @@ void TEdit::FitText(std::string_view alphabet, int length)
     QFont fitted = font();
     for (int pixels = fitted.pixelSize(); pixels > 6; --pixels) {
         fitted.setPixelSize(pixels);
-        const QFontMetrics metrics(fitted);
-        int widest = 0;
+        const QFontMetricsF metrics(fitted);
+        QChar widest;
         for (const char c : alphabet)
-            widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(c)));
-        if (widest * length <= room)
+            if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widest))
+                widest = QLatin1Char(c);
+        const QFontMetrics whole(fitted);
+        const int overhangs = std::max(0, -whole.minLeftBearing()) + std::max(0, -whole.minRightBearing());
+        if (qRound(metrics.horizontalAdvance(QString(length, widest))) + overhangs <= room)
             break;
     }
     if (fitted != font())
