@@ -220,6 +220,36 @@ def session(app):
     settle()
     expect("Ctrl+H erases", texts(app)[1], "7")
 
+    # A keypad key types the character of its own symbol, Ctrl held or not
+    # (X11 turns Ctrl+2 … Ctrl+8 into control codes); with NumLock off the
+    # same keys only move. By keycode, so that NumLock alone picks the symbol:
+    # KP_0 … KP_9, then KP_Decimal, KP_Divide, KP_Multiply.
+    digits = ["90", "87", "88", "89", "83", "84", "85", "79", "80", "81"]
+    others = ["91", "106", "63"]
+    xdotool("key", "Num_Lock")
+    for chord in ([], ["37"]):
+        name = "Ctrl+keypad" if chord else "keypad"
+        xdotool("key", "End", "shift+Home")
+        xdotool(*[a for c in chord for a in ("keydown", c)], *[a for c in digits + others for a in ("key", c)],
+                *[a for c in chord for a in ("keyup", c)])
+        settle()
+        expect(f"{name} keys with NumLock on type their digits", texts(app)[1], "0123456789")
+    xdotool("key", "Num_Lock")
+    for chord in ([], ["37"]):
+        name = "Ctrl+keypad" if chord else "keypad"
+        xdotool("key", "End", "shift+Home")
+        xdotool("type", "0123456789")
+        # End, Down, Next, Left, Begin, Right, Home, Up, Prior: without Ctrl
+        # the cursor ends at the start.
+        xdotool(*[a for c in chord for a in ("keydown", c)], *[a for c in digits[1:] for a in ("key", c)],
+                *[a for c in chord for a in ("keyup", c)])
+        if not chord:
+            xdotool("type", "5")
+        settle()
+        expect(f"{name} keys with NumLock off type nothing", texts(app)[1], "0123456789" if chord else "50123456789")
+    xdotool("key", "End", "shift+Home")
+    xdotool("type", "7")
+
     # No chord on any layout gets past the filter, and a refused key leaves
     # the selection: every key of the letter rows but H (Ctrl+H erases),
     # pressed by keycode with Ctrl, Ctrl+Super, Ctrl+AltGr or
