@@ -171,6 +171,11 @@ def session(app):
     expect("... with its text selected", selection(app, FIELDS[2]), (0, 17))
     click(field(app, FIELDS[3]), button=3)
     expect("a right click after a refused move opens no menu", (menu_open(), focused(app)), (False, FIELDS[2]))
+    x, y, w, h = field(app, FIELDS[3]).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "150", "3")
+    settle()
+    expect("... nor does a right double click", (menu_open(), focused(app), texts(app)),
+           (False, FIELDS[2], ["1", "1", "1" * 17, "0001"]))
     xdotool("type", "101")
     click(field(app, FIELDS[3]), button=3)
     expect("a right click on another field leaves this one first", texts(app), ["5", "5", "101", "0005"])

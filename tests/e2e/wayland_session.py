@@ -15,7 +15,9 @@ import subprocess
 import sys
 import time
 
-from session import (FIELDS, application, box, check_start_and_a_conversion, expect, focused, limit_time,
+import pyatspi
+
+from session import (FIELDS, application, box, check_start_and_a_conversion, expect, field, focused, limit_time,
                      run_session, selection, settle, start, texts, xdotool)
 
 konvert = sys.argv[1]
@@ -48,6 +50,23 @@ def eventually(check, wanted):
             break
         time.sleep(0.1)
     return got
+
+
+def on_field(app, name, dx, dy):
+    """Where (dx, dy) of a field lies on weston's output. The accessibility
+    bus gives places inside the window's client area, which stands in the
+    window's frame with equal margins left, right and below."""
+    _, left, _, right, bottom = windows()["DAZUDOV IRIVEDAZOZ"]
+    _, _, width, height = app[0].queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    margin = (right - left - width) // 2
+    x, y, _, _ = field(app, name).queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    return left + margin + x + dx, bottom - margin - height + y + dy
+
+
+def menu_open():
+    """Whether a popup (a context menu) is on weston's output."""
+    out = subprocess.run(["weston-debug", "scene-graph"], capture_output=True, text=True, timeout=10).stdout
+    return "role xdg_popup" in out
 
 
 def click_at(x, y):
@@ -105,6 +124,21 @@ def run():
     expect("after a click on the main window, Return closes the error box", box(), None)
     expect("... which changed nothing", texts(app), ["", "1", "0000000000000001", "0001"])
     expect("... and the focus is where it was going", eventually(lambda: focused(app), FIELDS[1]), FIELDS[1])
+
+    # A right double click (two right clicks within the double-click time)
+    # after a refused move: nothing of it reaches the other field, no menu.
+    xdotool("key", "Tab")
+    xdotool("type", "1" * 17)
+    xdotool("key", "Tab")
+    settle()
+    x, y = on_field(app, FIELDS[3], 20, 14)
+    xdotool("mousemove", "--window", output_window, str(x), str(y))
+    settle()
+    xdotool("click", "--repeat", "2", "--delay", "150", "3")
+    settle()
+    expect("a right double click after a refused move opens no menu", (menu_open(), focused(app)), (False, FIELDS[2]))
+    expect("... and changes nothing", (texts(app), selection(app, FIELDS[2])), (["1", "1", "1" * 17, "0001"], (0, 17)))
+    xdotool("key", "Escape")
 
     click_at(right - 17, top + 15)  # the close button of the window's own title bar
     expect("closing the window ends the program with 0", program.wait(timeout=10), 0)
