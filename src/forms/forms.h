@@ -28,20 +28,25 @@
 // When a typed character is filtered: every character that a key press types,
 // whatever modifiers are held, and every character that an input method
 // commits goes to OnKeyPress before the edit sees it; setting it to 0
-// discards it, and a key none of whose characters pass changes nothing, the
-// selection included. Keys type as on the classic desktop: Backspace 8, Enter
-// 13, Escape 27; with Ctrl, a letter its control code (Ctrl+H is 8), "[", "\"
-// and "]" 27 to 29, "^" and "_" 30 and 31, Backspace 127 and Enter 10, a
-// keypad key its own character, and any other key nothing, whatever the
-// layout shows or the other modifiers held (Super, AltGr). AltGr without
-// Ctrl, Ctrl+Alt and other level shifts type what they show. Keys that type
-// no character (Delete, arrows, Home, End, Shift+Insert, Ctrl+Insert,
-// Ctrl+arrows) edit as usual and never insert text. Pasting and dropping are
+// discards it, and a key or a commit none of whose characters pass changes
+// nothing, the selection included (whatever the input method removed while
+// it composed). Keys type as on the classic desktop: Backspace 8, Enter 13,
+// Escape 27; a keypad key the character of its own key, with any modifier;
+// with Ctrl, a letter its control code (Ctrl+H is 8), "[", "\" and "]" 27 to
+// 29, "^" and "_" 30 and 31, Backspace 127 and Enter 10, and any other key
+// nothing, whatever the layout shows or the other modifiers held (Super,
+// AltGr). AltGr without Ctrl, Ctrl+Alt and other level shifts type what they
+// show. Keys that type no character (Delete, arrows, Home, End, the keypad's
+// with NumLock off, Shift+Insert, Ctrl+Insert, Ctrl+arrows) edit as usual and
+// never insert text. Pasting and dropping are
 // not typing and are not filtered. A paste (Shift+Insert, the context menu, a
-// middle click, a drop) of more than forms::PasteLimit characters is refused
-// whole, with a beep and a tooltip saying why; a shorter one goes to OnPaste,
-// which may rewrite the text before the edit receives it. A drop on another
-// edit of the form enters it first, as a click does.
+// middle click, a drop, text that assistive technology writes) of more than
+// forms::PasteLimit characters is refused whole, with a beep and a tooltip
+// saying why; a shorter one goes to OnPaste, which may rewrite the text
+// before the edit receives it. A refused paste changes nothing, the
+// selection included; assistive technology's writes and erasures change the
+// characters they name and nothing else. A drop on another edit of the form
+// enters it first, as a click does.
 //
 // Every port offers the same classes with the same members for the program:
 //   TApplication(argc, argv)  Run(form)  SetAppId(id)  Title()
