@@ -185,6 +185,11 @@ std::string refusalText(std::string_view text, std::string_view name, std::strin
     return std::string(text) + " does not fit: " + std::string(name) + " takes " + std::string(takes);
 }
 
+std::u16string_view firstLine(std::u16string_view pasted)
+{
+    return pasted.substr(0, pasted.find_first_of(u"\r\n"));
+}
+
 std::optional<std::string> pasteRefusal(std::u16string_view pasted)
 {
     if (pasted.size() <= std::size_t(PasteLimit))

@@ -180,6 +180,10 @@ bool guarded(const std::function<void()>& handler, const std::function<void(cons
 // holds, its name and what it takes (UTF-8).
 std::string refusalText(std::string_view text, std::string_view name, std::string_view takes);
 
+// What a single-line edit takes of a pasted text (UTF-16): its first line,
+// as the system's own edit does ("12" of a spreadsheet cell's "12\r\n").
+std::u16string_view firstLine(std::u16string_view pasted);
+
 // Why the text `pasted` (UTF-16) is refused whole: it has more than
 // PasteLimit characters, counted as a user counts them (a character outside
 // the Basic Multilingual Plane is one, not its two units). Nothing when it may

@@ -420,6 +420,19 @@ TEST(Refusals, SayWhatWasRefusedAndWhy)
               "Not pasted: 4097 characters, and a field takes at most 4096.");
 }
 
+// A single-line edit takes the first line of a pasted text, whatever ends it.
+TEST(Pastes, TakeTheFirstLine)
+{
+    const struct {
+        std::u16string_view pasted, taken;
+    } cases[] = {
+        {u"12", u"12"}, {u"12\r\n", u"12"}, {u"12\n", u"12"}, {u"12\r", u"12"},
+        {u"1\r\n2\r\n", u"1"}, {u"\n12", u""}, {u"", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firstLine(c.pasted), c.taken) << c.pasted.size() << " units";
+}
+
 TEST(ErrorBoxText, EndsWithAStopAndFitsTheScreen)
 {
     const struct {

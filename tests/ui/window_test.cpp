@@ -760,6 +760,11 @@ private slots:
         QTest::newRow("hex, not a notation") << 3 << false << "0x1G" << "0x1G";
         QTest::newRow("signed, as pasted") << 0 << false << " $7FFF" << " $7FFF";
         QTest::newRow("unsigned, as pasted") << 1 << true << "1 000" << "1 000";
+        // A copied cell or line brings its line break, which a field leaves out.
+        QTest::newRow("signed, a line") << 0 << false << "12\r\n" << "12";
+        QTest::newRow("unsigned, two lines") << 1 << true << "65535\n1" << "65535";
+        QTest::newRow("binary, a line") << 2 << false << "1111 0000\r\n1010" << "11110000";
+        QTest::newRow("hex, a line") << 3 << true << "0xFF\r" << "FF";
     }
     void pastesIntoBinaryAndHexKeepTheDigits()
     {

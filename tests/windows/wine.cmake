@@ -4,7 +4,7 @@
 # that one test makes first. Wine's crash dialog is turned off (a crashing
 # test would wait on it), and so are the .NET and HTML engines it would
 # offer to install.
-set(KONVERT_WINE_ENV "WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all;WINEDLLOVERRIDES=winedbg.exe=d\\;mscoree=d\\;mshtml=d")
+set(KONVERT_WINE_ENV "WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all;WINEDLLOVERRIDES=winedbg.exe=d\\;winemenubuilder.exe=d\\;mscoree=d\\;mshtml=d")
 add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)
 set_tests_properties(wine_prefix PROPERTIES ENVIRONMENT "${KONVERT_WINE_ENV}" FIXTURES_SETUP wine TIMEOUT 120)
 

@@ -290,7 +290,8 @@ void TEdit::pasteFrom(QClipboard::Mode mode)
 
 bool TEdit::pasteText(const QString& pasted, int start, int end)
 {
-    if (const auto refusal = forms::pasteRefusal(std::u16string_view(QStringView(pasted).utf16(), std::size_t(pasted.size())))) {
+    const std::u16string_view line = forms::firstLine({QStringView(pasted).utf16(), std::size_t(pasted.size())});
+    if (const auto refusal = forms::pasteRefusal(line)) {
         // Refused whole, with the reason shown where the user is looking once
         // the menu or the drag that brought it is gone.
         QApplication::beep();
@@ -298,7 +299,7 @@ bool TEdit::pasteText(const QString& pasted, int start, int end)
         QTimer::singleShot(0, this, [this, reason] { QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this); });
         return false;
     }
-    std::string text = pasted.toStdString();
+    std::string text = QStringView(line.data(), qsizetype(line.size())).toString().toStdString();
     if (OnPaste && !Application()->Guard([&] { OnPaste(this, text); }))
         return false;
     const auto [from, to] = rangeOf(start, end, int(this->text().size()));

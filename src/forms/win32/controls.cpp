@@ -277,7 +277,8 @@ void TEdit::paste()
         CloseClipboard();
     }
     static_assert(sizeof(wchar_t) == sizeof(char16_t));  // UTF-16, as on every Windows
-    if (const auto refusal = forms::pasteRefusal({reinterpret_cast<const char16_t*>(pasted.data()), pasted.size()})) {
+    const std::u16string_view line = forms::firstLine({reinterpret_cast<const char16_t*>(pasted.data()), pasted.size()});
+    if (const auto refusal = forms::pasteRefusal(line)) {
         // Refused whole, with the reason shown under the field.
         MessageBeep(MB_OK);
         const std::wstring reason = Wide(*refusal);
@@ -289,7 +290,7 @@ void TEdit::paste()
         SendMessageW(handle_, EM_SHOWBALLOONTIP, 0, LPARAM(&tip));
         return;
     }
-    std::string text = Narrow(pasted);
+    std::string text = Narrow({reinterpret_cast<const wchar_t*>(line.data()), line.size()});
     if (OnPaste && !Application()->Guard([&] { OnPaste(this, text); }))
         return;
     const std::wstring cleaned = Wide(text);
