@@ -142,13 +142,12 @@ void TEdit::FitText(std::string_view alphabet, int length)
     for (int pixels = fitted.pixelSize(); pixels > 6; --pixels) {
         fitted.setPixelSize(pixels);
         const QFontMetricsF metrics(fitted);
-        QChar widest;
+        qreal widest = 0;
         for (const char c : alphabet)
-            if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widest))
-                widest = QLatin1Char(c);
+            widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(c)));
         const QFontMetrics whole(fitted);
         const int overhangs = std::max(0, -whole.minLeftBearing()) + std::max(0, -whole.minRightBearing());
-        if (qRound(metrics.horizontalAdvance(QString(length, widest))) + overhangs <= room)
+        if (qRound(widest * length) + overhangs <= room)
             break;
     }
     if (fitted != font())
