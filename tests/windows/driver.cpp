@@ -67,17 +67,30 @@ void expect(const char* what, bool actual, bool wanted)
     expect<bool>(what, actual, wanted, [](const bool& b) { return std::string(b ? "true" : "false"); });
 }
 
+// Waits `milliseconds`, handling this thread's messages meanwhile: the
+// accessibility events of the program arrive as messages.
+void pause(int milliseconds)
+{
+    const DWORD until = GetTickCount() + DWORD(milliseconds);
+    do {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        Sleep(10);
+    } while (LONG(until - GetTickCount()) > 0);
+}
+
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000)
 {
     for (int waited = 0; waited < milliseconds; waited += 50) {
         if (condition())
             return true;
-        Sleep(50);
+        pause(50);
     }
     return condition();
 }
 
-void settle() { Sleep(400); }
+void settle() { pause(400); }
 
 HWND form = nullptr;
 DWORD thread = 0;
@@ -117,7 +130,7 @@ std::wstring selection(HWND edit)
 void send(std::vector<INPUT> inputs)
 {
     SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-    Sleep(60);
+    pause(60);
 }
 
 INPUT key(WORD virtualKey, bool up)
@@ -241,12 +254,102 @@ void selectAllIn(HWND edit)
     SendMessageW(edit, EM_SETSEL, 0, -1);
 }
 
+// What a screen reader learns of a window through MSAA, asked from this
+// process: name, role, value and description, each "-" where it has none.
+std::vector<std::wstring> accessible(HWND window, LONG object = OBJID_CLIENT)
+{
+    IAccessible* found = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, DWORD(object), IID_IAccessible, reinterpret_cast<void**>(&found))) || !found)
+        return {L"no object"};
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    using Getter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
+    const auto string = [&](Getter get) {
+        BSTR value = nullptr;
+        const HRESULT result = (found->*get)(self, &value);
+        std::wstring text = SUCCEEDED(result) && value ? std::wstring(value) : L"-";
+        SysFreeString(value);
+        return text;
+    };
+    std::vector<std::wstring> answers;
+    answers.push_back(string(&IAccessible::get_accName));
+    VARIANT role{};
+    answers.push_back(SUCCEEDED(found->get_accRole(self, &role)) && role.vt == VT_I4 ? std::to_wstring(role.lVal) : L"-");
+    answers.push_back(string(&IAccessible::get_accValue));
+    answers.push_back(string(&IAccessible::get_accDescription));
+    found->Release();
+    return answers;
+}
+
+// The windows that got the focus, as the system told this process.
+std::vector<HWND> focusEvents;
+
+void CALLBACK focusEvent(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD)
+{
+    if (object == OBJID_CLIENT && child == CHILDID_SELF)
+        focusEvents.push_back(window);
+}
+
+// The form's tooltip window that shows why a paste was refused, if one is
+// on screen below `edit`.
+bool refusalShownUnder(HWND edit)
+{
+    RECT field{};
+    GetWindowRect(edit, &field);
+    for (HWND tip = FindWindowExW(nullptr, nullptr, L"tooltips_class32", nullptr); tip;
+         tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)) {
+        RECT shown{};
+        GetWindowRect(tip, &shown);
+        if (GetWindow(tip, GW_OWNER) == form && IsWindowVisible(tip) && shown.top >= field.bottom - 2
+            && shown.top <= field.bottom + 30 && shown.left >= field.left - 30 && shown.left <= field.right)
+            return true;
+    }
+    return false;
+}
+
+// On a screen too small for the window as designed at this DPI: it is
+// moved, not shrunk, to show as much as it can, its title bar first.
+int smallScreen(const wchar_t* program)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"\"" + std::wstring(program) + L"\"";
+    if (!CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        std::printf("cannot start the program: error %lu\n", GetLastError());
+        return 1;
+    }
+    waitFor([] { return (form = FindWindowW(L"KonvertForm", nullptr)) != nullptr && IsWindowVisible(form); }, 15000);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame{};
+    GetWindowRect(form, &frame);
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const auto number = std::function<std::string(const int&)>([](const int& n) { return std::to_string(n); });
+    expect("the screen is at 192 dpi", dpi, 192, number);
+    expect("the window keeps its designed size at 192 dpi",
+           std::vector<std::wstring>{std::to_wstring(frame.right - frame.left), std::to_wstring(frame.bottom - frame.top)},
+           {L"454", L"740"});
+    expect("... with its title bar at the top of the work area", int(frame.top), int(work.top), number);
+    expect("... and its right edge on the screen", frame.right <= work.right && frame.left >= work.left, true);
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 1);
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[])
 {
+    if (argc == 3 && std::wstring(argv[1]) == L"--small-screen")
+        return smallScreen(argv[2]);
     if (argc != 2) {
-        std::puts("usage: driver KONVERT.EXE");
+        std::puts("usage: driver [--small-screen] KONVERT.EXE");
         return 2;
     }
     // The program gets handles of its own: inherited ones would keep the
@@ -284,29 +387,24 @@ int wmain(int argc, wchar_t* argv[])
     SetForegroundWindow(form);
     waitFor([] { return focus() == edits.at(0); });
 
-    // What a screen reader would learn of each field through MSAA (its name
-    // from the label before it, its description), as Wine answers: printed,
-    // not checked, for Wine 8 answers E_NOINTERFACE from another process.
+    // What a screen reader learns of each control through MSAA, asked from
+    // this process: name (the label before an edit), role, value and what
+    // the field takes.
     CoInitialize(nullptr);
-    for (HWND edit : edits) {
-        IAccessible* accessible = nullptr;
-        const HRESULT found = AccessibleObjectFromWindow(edit, DWORD(OBJID_CLIENT), IID_IAccessible,
-                                                        reinterpret_cast<void**>(&accessible));
-        std::wstring name = L"(none)";
-        if (SUCCEEDED(found) && accessible) {
-            VARIANT self{};
-            self.vt = VT_I4;
-            self.lVal = CHILDID_SELF;
-            BSTR value = nullptr;
-            if (SUCCEEDED(accessible->get_accName(self, &value)) && value) {
-                name = value;
-                SysFreeString(value);
-            }
-            accessible->Release();
-        }
-        std::printf("MSAA (not checked): AccessibleObjectFromWindow 0x%08lx, name \"%s\"\n",
-                    static_cast<unsigned long>(found), narrow(name).c_str());
+    const wchar_t* const names[] = {L"Oznacen dekadni", L"Neoznacen dekadni", L"Binarni", L"Heksadekadni"};
+    const wchar_t* const takes[] = {L"\u221232768 \u2026 32767", L"0 \u2026 65535", L"up to 16 binary digits",
+                                    L"up to 4 hexadecimal digits"};
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        const std::string what = "MSAA: name, role, value and description of field " + std::to_string(i);
+        expect(what.c_str(), accessible(edits[i]), {names[i], std::to_wstring(ROLE_SYSTEM_TEXT), L"0", takes[i]});
     }
+    expect("MSAA: name and role of the button", std::vector<std::wstring>(accessible(button)).at(0) + L" "
+               + accessible(button).at(1), L"Konvert " + std::to_wstring(ROLE_SYSTEM_PUSHBUTTON));
+    expect("MSAA: the window's name is its title", accessible(form, OBJID_WINDOW).at(0), L"DAZUDOV IRIVEDAZOZ");
+    DWORD processId = 0;
+    GetWindowThreadProcessId(form, &processId);
+    const HWINEVENTHOOK hook
+        = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, focusEvent, processId, 0, WINEVENT_OUTOFCONTEXT);
 
     expect("at start, all four read 0", texts(), {L"0", L"0", L"0", L"0"});
     expect("at start, the signed field has the focus", focus() == edits[0], true);
@@ -334,6 +432,15 @@ int wmain(int argc, wchar_t* argv[])
     expect("-1 and Tab", texts(), {L"-1", L"65535", L"1111111111111111", L"FFFF"});
     expect("Tab enters the unsigned field", focus() == edits[1], true);
     expect("... with its text selected", selection(edits[1]), L"0-5");
+    expect("... which a screen reader hears of as a focus event", !focusEvents.empty() && focusEvents.back() == edits[1], true);
+    expect("... and reads with its new value", accessible(edits[1]).at(2), L"65535");
+    UnhookWinEvent(hook);
+
+    // Characters sent as UTF-32 are typed through the filter too.
+    for (const auto& [field, character] : {std::pair{0, WPARAM('x')}, {0, WPARAM('.')}, {0, WPARAM(0x1F600)}, {2, WPARAM('2')}})
+        SendMessageW(edits[std::size_t(field)], WM_UNICHAR, character, 0);
+    expect("WM_UNICHAR passes the filter", texts(), {L"-1", L"65535", L"1111111111111111", L"FFFF"});
+    expect("... and is answered as understood", SendMessageW(edits[1], WM_UNICHAR, UNICODE_NOCHAR, 0) == TRUE, true);
 
     // Each field's filter: only its own digits (and signs in the signed one).
     const struct {
@@ -372,6 +479,10 @@ int wmain(int argc, wchar_t* argv[])
     settle();
     expect("Ctrl+Backspace and Ctrl+A change nothing", std::vector<std::wstring>{text(edits[3]), selection(edits[3])},
            {L"1aF", L"3-3"});
+    press('H', {VK_CONTROL});
+    settle();
+    expect("Ctrl+H erases", text(edits[3]), L"1a");
+    type(L"F");
     selectAllIn(edits[3]);
 
     // A click on Konvert leaves the hex field.
@@ -405,9 +516,14 @@ int wmain(int argc, wchar_t* argv[])
            {L"konvert", L"Prekoracenje"});
     expect("... with no icon", overflow.icon, false);
     expect("... centred on the screen", overflow.window && centredOnScreen(overflow.window), true);
+    // Another program bringing the main window to the front leaves the box
+    // the keyboard.
+    SetForegroundWindow(form);
+    settle();
     press(VK_RETURN);
     waitFor([] { return box().window == nullptr && focus() == edits[0]; });
-    expect("closed with Return, the focus is back in the signed field", focus() == edits[0], true);
+    expect("closed with Return after the main window was brought forward, the focus is back in the signed field",
+           focus() == edits[0], true);
     expect("... with 40000 selected", selection(edits[0]), L"0-5");
     expect("... and nothing converted", texts(), {L"40000", L"5", L"0000000000000101", L"0005"});
 
@@ -484,8 +600,28 @@ int wmain(int argc, wchar_t* argv[])
     settle();
     expect("a pasted 0xFF arrives as FF", text(edits[3]), L"FF");
     setClipboard(std::wstring(4097, L'1'));
+    mouse(button, {});  // no field's own tooltip
     SendMessageW(edits[3], WM_PASTE, 0, 0);
     expect("a paste over the limit is refused whole", text(edits[3]), L"FF");
+    expect("... and a tooltip under the field says why", waitFor([] { return refusalShownUnder(edits[3]); }), true);
+
+    // A copied cell or line brings its line break: the field takes the line.
+    click(edits[0], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    selectAllIn(edits[0]);
+    setClipboard(L"12\r\n");
+    press(VK_INSERT, {VK_SHIFT});
+    expect("a pasted \"12\\r\\n\" arrives as 12", text(edits[0]), L"12");
+    selectAllIn(edits[0]);
+    SendMessageW(edits[0], WM_PASTE, 0, 0);
+    press(VK_TAB);
+    settle();
+    expect("... by WM_PASTE too, and converts with no box",
+           std::vector<std::wstring>{texts().at(1), box().window ? L"box" : L"none"}, {L"12", L"none"});
+    click(edits[2], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    selectAllIn(edits[2]);
+    setClipboard(L"1111 0000\r\n1010\r\n");
+    press(VK_INSERT, {VK_SHIFT});
+    expect("a binary line with its line break arrives as its digits", text(edits[2]), L"11110000");
 
     PostMessageW(form, WM_CLOSE, 0, 0);
     DWORD exitCode = 1;
@@ -503,8 +639,21 @@ int wmain(int argc, wchar_t* argv[])
         HWND window = nullptr;
         waitFor([&] { return (window = FindWindowW(L"KonvertForm", nullptr)) && IsWindowVisible(window); }, 15000);
         expect("started minimised, the window is minimised", window && IsIconic(window), true);
-        if (window)
+        // Restored as the taskbar does it: the signed field has the focus,
+        // its 0 selected, and typing goes there.
+        if (window) {
+            PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+            waitFor([&] { return !IsIconic(window); });
+            SetForegroundWindow(window);
+            thread = GetWindowThreadProcessId(window, nullptr);
+            const HWND first = FindWindowExW(window, nullptr, L"Edit", nullptr);
+            waitFor([&] { return focus() == first; });
+            expect("restored, the signed field has the focus with its 0 selected",
+                   std::vector<std::wstring>{focus() == first ? L"signed" : L"elsewhere", selection(first)}, {L"signed", L"0-1"});
+            type(L"7");
+            expect("... and typing goes there", text(first), L"7");
             PostMessageW(window, WM_CLOSE, 0, 0);
+        }
         if (WaitForSingleObject(minimised.hProcess, 10000) != WAIT_OBJECT_0)
             TerminateProcess(minimised.hProcess, 1);
     }

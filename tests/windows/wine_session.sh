@@ -2,15 +2,30 @@
 # SPDX-FileCopyrightText: 2026 The Konvert developers
 # SPDX-License-Identifier: MIT
 # Runs the Windows driver against the Windows program under Wine, on a
-# private Xvfb display with openbox.   wine_session.sh WINE DRIVER KONVERT
+# private Xvfb display with openbox; then once more on a 640x480 screen at
+# 192 dpi, where the window as designed does not fit, with no window manager
+# (openbox would fit the window to the screen itself, whatever it asked for).
+#   wine_session.sh WINE DRIVER KONVERT
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-
-. "$here/../../scripts/xsession.sh"
-start_x_session 1024x768 openbox
-wine=$1
+wine=$1 driver=$2
+wineserver=$(dirname "$wine")/wineserver
 konvert=$("$wine" winepath -w "$3" 2>/dev/null)
+. "$here/../../scripts/xsession.sh"
+
 status=0
-timeout 120 "$wine" "$2" "$konvert" || status=$?
-"$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+(
+    start_x_session 1024x768 openbox
+    timeout 120 "$wine" "$driver" "$konvert"
+) || status=$?
+"$wineserver" -k 2>/dev/null || true
+
+desktop='HKCU\Control Panel\Desktop'
+"$wine" reg add "$desktop" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+(
+    start_x_session 640x480
+    timeout 60 "$wine" "$driver" --small-screen "$konvert"
+) || status=$?
+"$wine" reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1 || true
+"$wineserver" -k 2>/dev/null || true
 exit "$status"

@@ -3,8 +3,12 @@
 
 #include "forms.h"
 
+#include "accessible.h"
+#include "system_function.h"
+
 #include <commctrl.h>
 #include <imm.h>
+#include <oleacc.h>
 #include <oleauto.h>
 
 #include <algorithm>
@@ -14,15 +18,9 @@ namespace {
 
 constexpr UINT SettleMessage = WM_APP + 1;
 constexpr UINT TipsMessage = WM_APP + 2;
+constexpr UINT BackToBoxMessage = WM_APP + 3;
+constexpr UINT_PTR RefusalTimer = 1;
 constexpr wchar_t FormClass[] = L"KonvertForm";
-
-// A function of a system DLL that older Windows versions lack, or null.
-template <class Function>
-Function systemFunction(const wchar_t* dll, const char* name)
-{
-    const HMODULE module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return module ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
-}
 
 UINT dpiOf(HWND window)
 {
@@ -97,8 +95,10 @@ LRESULT CALLBACK TControl::subclassProc(HWND window, UINT message, WPARAM wParam
     TForm& form = *control->owner_;
     if (form.keepsMouse(*control, message, wParam, lParam))
         return 0;
-    if (message == WM_SETFOCUS)
+    if (message == WM_SETFOCUS && form.controlOf(window) != forms::NoControl) {
+        form.lastFocus_ = window;
         form.rules_.focusArrived(form.controlOf(window));
+    }
     return control->handle(message, wParam, lParam);
 }
 
@@ -229,6 +229,24 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
             return typed(key, lParam);
         }
         break;
+    case WM_UNICHAR:
+        // A character sent as UTF-32, by another program or an input method:
+        // typed as any other.
+        if (wParam == UNICODE_NOCHAR)
+            return TRUE;
+        if (OnKeyPress) {
+            typed(char32_t(wParam), lParam);
+            return FALSE;
+        }
+        break;
+    case WM_GETOBJECT:
+        // What it takes as its description, and a value set by assistive
+        // technology goes in as a paste.
+        if (const LRESULT object = accessibleObject(
+                handle_, wParam, lParam,
+                {OBJID_CLIENT, {}, 0, description_, [this](const std::wstring& value) { pasteText(value, 0, -1); }}))
+            return object;
+        break;
     case WM_PASTE:
         paste();
         return 0;
@@ -247,14 +265,16 @@ LRESULT TEdit::typed(char32_t key, LPARAM lParam)
             return char32_t(0);
         return character;
     });
-    if (typing.editsOwn) {
+    if (typing.editsOwn && key != U'\b') {
         for (const wchar_t unit : utf16(std::u32string(1, key)))
             byDefault(WM_CHAR, unit, lParam);
         return 0;
     }
+    if (typing.editsOwn)
+        erase();
     for (const forms::TypingStep& step : typing.steps) {
         if (step.kind == forms::TypingStep::Kind::Erase) {
-            byDefault(WM_CHAR, VK_BACK, lParam);
+            erase();
         } else {
             const std::wstring text = utf16(step.text);
             byDefault(EM_REPLACESEL, TRUE, LPARAM(text.c_str()));
@@ -265,8 +285,6 @@ LRESULT TEdit::typed(char32_t key, LPARAM lParam)
 
 void TEdit::paste()
 {
-    if (GetWindowLongW(handle_, GWL_STYLE) & ES_READONLY)
-        return;
     std::wstring pasted;
     if (OpenClipboard(handle_)) {
         if (const HANDLE data = GetClipboardData(CF_UNICODETEXT))
@@ -276,25 +294,49 @@ void TEdit::paste()
             }
         CloseClipboard();
     }
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(handle_, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    pasteText(pasted, int(start), int(end));
+}
+
+bool TEdit::pasteText(const std::wstring& pasted, int start, int end)
+{
+    if (GetWindowLongW(handle_, GWL_STYLE) & ES_READONLY)
+        return false;
     static_assert(sizeof(wchar_t) == sizeof(char16_t));  // UTF-16, as on every Windows
     const std::u16string_view line = forms::firstLine({reinterpret_cast<const char16_t*>(pasted.data()), pasted.size()});
     if (const auto refusal = forms::pasteRefusal(line)) {
         // Refused whole, with the reason shown under the field.
         MessageBeep(MB_OK);
-        const std::wstring reason = Wide(*refusal);
-        EDITBALLOONTIP tip{};
-        tip.cbStruct = sizeof tip;
-        tip.pszTitle = L"";
-        tip.pszText = reason.c_str();
-        tip.ttiIcon = TTI_NONE;
-        SendMessageW(handle_, EM_SHOWBALLOONTIP, 0, LPARAM(&tip));
-        return;
+        owner_->showRefusal(*this, Wide(*refusal));
+        return false;
     }
     std::string text = Narrow({reinterpret_cast<const wchar_t*>(line.data()), line.size()});
     if (OnPaste && !Application()->Guard([&] { OnPaste(this, text); }))
-        return;
+        return false;
     const std::wstring cleaned = Wide(text);
+    byDefault(EM_SETSEL, WPARAM(start), LPARAM(end));
     byDefault(EM_REPLACESEL, TRUE, LPARAM(cleaned.c_str()));
+    return true;
+}
+
+// Erases the selection, or else the character before the cursor, as
+// Backspace does; Wine's edit ignores Backspace while Ctrl is held (Ctrl+H).
+void TEdit::erase()
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(handle_, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    if (start == end) {
+        if (start == 0)
+            return;
+        const std::wstring text = textOf(handle_);
+        const bool pair = start >= 2 && IS_LOW_SURROGATE(text[start - 1]) && IS_HIGH_SURROGATE(text[start - 2]);
+        start -= pair ? 2 : 1;
+        byDefault(EM_SETSEL, start, end);
+    }
+    byDefault(EM_REPLACESEL, TRUE, LPARAM(L""));
 }
 
 // An input method's composition goes in as its result, through WM_CHAR and
@@ -312,6 +354,15 @@ TButton::TButton(TForm* owner, const char* name, TBounds bounds, const char* cap
 {
     owner->tabOrder_.push_back(this);
     owner->place(*this);
+}
+
+LRESULT TButton::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A push button, which Wine's object for it does not say.
+    if (message == WM_GETOBJECT)
+        if (const LRESULT object = accessibleObject(handle_, wParam, lParam, {OBJID_CLIENT, {}, ROLE_SYSTEM_PUSHBUTTON, {}, {}}))
+            return object;
+    return byDefault(message, wParam, lParam);
 }
 
 TForm::TForm(const char*, TBounds outer, const char* caption) : outer_(outer)
@@ -338,6 +389,7 @@ TForm::TForm(const char*, TBounds outer, const char* caption) : outer_(outer)
     font_ = formFont(scaled(16));
     SetWindowPos(handle_, nullptr, scaled(outer.left), scaled(outer.top), scaled(outer.width), scaled(outer.height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    keepOnScreen();
     if (TApplication* application = Application()) {
         if (!application->mainForm_)
             application->mainForm_ = this;
@@ -373,12 +425,57 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
     const HWND window = handle_;
     switch (message) {
     case WM_ACTIVATE:
-        // The focus comes back where it was when the form was left.
+        // The focus comes back where it was when the form was left. While
+        // one of the program's boxes is open (the form is disabled), the box
+        // keeps the keyboard, whoever brings the form to the front.
         if (LOWORD(wParam) == WA_INACTIVE) {
             if (const HWND focus = GetFocus(); focus && IsChild(window, focus))
                 lastFocus_ = focus;
-        } else if (lastFocus_ && IsWindow(lastFocus_)) {
+        } else if (!IsWindowEnabled(window)) {
+            PostMessageW(window, BackToBoxMessage, 0, 0);
+        } else if (lastFocus_ && IsWindow(lastFocus_) && !HIWORD(wParam)) {
             ::SetFocus(lastFocus_);
+            return 0;
+        }
+        break;
+    case BackToBoxMessage: {
+        // The box is the dialog this form owns (not one of its tooltips).
+        std::pair<HWND, HWND> search{window, nullptr};
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND candidate, LPARAM found) {
+                auto& [form, box] = *reinterpret_cast<std::pair<HWND, HWND>*>(found);
+                wchar_t kind[8] = {};
+                GetClassNameW(candidate, kind, 8);
+                if (GetWindow(candidate, GW_OWNER) != form || std::wstring_view(kind) != L"#32770" || !IsWindowVisible(candidate))
+                    return TRUE;
+                box = candidate;
+                return FALSE;
+            },
+            LPARAM(&search));
+        if (search.second)
+            SetForegroundWindow(search.second);
+        return 0;
+    }
+    case WM_GETOBJECT:
+        // Named by its title, which Wine's object for the window does not say.
+        if (const LRESULT object = accessibleObject(window, wParam, lParam, {OBJID_WINDOW, textOf(window), 0, {}, {}}))
+            return object;
+        break;
+    case WM_SETFOCUS:
+        // The form itself never keeps the focus: it goes to the control that
+        // had it, or, the first time, to the first control with its text
+        // selected (the form may have been started minimised, and only now
+        // shown).
+        if (lastFocus_ && IsWindow(lastFocus_))
+            ::SetFocus(lastFocus_);
+        else
+            rules_.start();
+        return 0;
+    case WM_TIMER:
+        if (wParam == RefusalTimer) {
+            KillTimer(window, RefusalTimer);
+            SendMessageW(refusalTip_, TTM_TRACKACTIVATE, FALSE, 0);
             return 0;
         }
         break;
@@ -393,6 +490,14 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_GETMINMAXINFO: {
+        // Windows would shrink a window larger than the screen to the
+        // screen's size; this one keeps its size and is moved instead.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, LONG(scaled(outer_.width)));
+        limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, LONG(scaled(outer_.height)));
         return 0;
     }
     case WM_CLOSE:
@@ -567,4 +672,40 @@ void TForm::addTip(TEdit& edit)
     tool.lpszText = edit.description_.data();
     SendMessageW(tooltip_, TTM_DELTOOLW, 0, LPARAM(&tool));  // a description given again replaces the first
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
+}
+
+void TForm::showRefusal(TEdit& edit, const std::wstring& reason)
+{
+    if (!refusalTip_)
+        refusalTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+    refusal_ = reason;
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    tool.hwnd = handle_;
+    tool.uId = 1;
+    tool.lpszText = refusal_.data();
+    SendMessageW(refusalTip_, TTM_DELTOOLW, 0, LPARAM(&tool));
+    SendMessageW(refusalTip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
+    RECT field{};
+    GetWindowRect(edit.handle_, &field);
+    SendMessageW(refusalTip_, TTM_TRACKPOSITION, 0, MAKELPARAM(field.left, field.bottom));
+    SendMessageW(refusalTip_, TTM_TRACKACTIVATE, TRUE, LPARAM(&tool));
+    SetTimer(handle_, RefusalTimer, 5000, nullptr);
+}
+
+void TForm::keepOnScreen()
+{
+    RECT frame{};
+    GetWindowRect(handle_, &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const int left = std::max(std::min(frame.left, work.right - (frame.right - frame.left)), work.left);
+    const int top = std::max(std::min(frame.top, work.bottom - (frame.bottom - frame.top)), work.top);
+    if (left != frame.left || top != frame.top)
+        SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

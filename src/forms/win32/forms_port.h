@@ -90,7 +90,12 @@ private:
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT typed(char32_t key, LPARAM lParam);
+    void erase();
+    // Pastes the clipboard over the selection.
     void paste();
+    // Pastes `pasted` over characters `start` to `end` (-1: the end of the
+    // text); false when it was refused, and then nothing changed.
+    bool pasteText(const std::wstring& pasted, int start, int end);
     void commitPending();
     void fit();
 
@@ -107,6 +112,9 @@ private:
 class TButton : public TControl {
 public:
     TButton(TForm* owner, const char* name, TBounds bounds, const char* caption);
+
+private:
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 class TForm : public TObject, private forms::FormWindow {
@@ -139,6 +147,11 @@ private:
     void tipsLater();
     void makeTips();
     void addTip(TEdit& edit);
+    // Shows why a paste into `edit` was refused, under it, for a while.
+    void showRefusal(TEdit& edit, const std::wstring& reason);
+    // Moves the window, never shrinking it, to show as much of it as the
+    // work area of its monitor holds, its title bar first.
+    void keepOnScreen();
     TControl* control(forms::Control control) const { return tabOrder_[static_cast<std::size_t>(control)]; }
 
     // forms::FormWindow
@@ -161,6 +174,8 @@ private:
     std::vector<TControl*> tabOrder_;  // those that take the focus
     HWND lastFocus_ = nullptr;         // where the focus was when the form was deactivated
     HWND tooltip_ = nullptr;           // the edits' descriptions
+    HWND refusalTip_ = nullptr;        // why a paste was refused
+    std::wstring refusal_;             // ... its text
 };
 
 // The application object: names the program, runs the message loop, and is

@@ -1,0 +1,34 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// What assistive technology learns of a control or a form through MSAA
+// (and through UI Automation's MSAA proxy): the system's own object for it,
+// which gives its name, role, value and state, with the answers the system
+// has no place for, or that Wine does not give (a button's role, a window's
+// name). OLE is loaded only when a client first asks.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+// The answers that differ from the system's; an empty or zero one is the
+// system's own.
+struct AccessibleAnswers {
+    LONG object = OBJID_CLIENT;  // the object of the window they are for
+    std::wstring name;
+    LONG role = 0;
+    std::wstring description;
+    // Where assistive technology sets the value, if it is not the system's.
+    std::function<void(const std::wstring&)> setValue;
+};
+
+// The answer to a WM_GETOBJECT (`wParam`, `lParam`) sent to `window`: its
+// object with `answers`, or 0 for any other object, or when OLE cannot be
+// had, so that the system answers as usual.
+LRESULT accessibleObject(HWND window, WPARAM wParam, LPARAM lParam, const AccessibleAnswers& answers);
