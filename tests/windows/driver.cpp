@@ -62,6 +62,21 @@ void expect(const char* what, const std::vector<std::wstring>& actual, const std
     });
 }
 
+void expect(const char* what, const std::vector<std::vector<std::wstring>>& actual,
+            const std::vector<std::vector<std::wstring>>& wanted)
+{
+    expect<std::vector<std::vector<std::wstring>>>(what, actual, wanted, [](const std::vector<std::vector<std::wstring>>& lists) {
+        std::string out = "[";
+        for (const auto& list : lists) {
+            out += "[";
+            for (const auto& s : list)
+                out += '"' + narrow(s) + "\" ";
+            out += "] ";
+        }
+        return out + "]";
+    });
+}
+
 void expect(const char* what, bool actual, bool wanted)
 {
     expect<bool>(what, actual, wanted, [](const bool& b) { return std::string(b ? "true" : "false"); });
@@ -291,6 +306,27 @@ void CALLBACK focusEvent(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG ch
         focusEvents.push_back(window);
 }
 
+// What the system told this process of alerts: each alert object's name
+// and role.
+std::vector<std::vector<std::wstring>> alerts;
+
+void CALLBACK alertEvent(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD)
+{
+    IAccessible* alert = nullptr;
+    VARIANT which{};
+    if (FAILED(AccessibleObjectFromEvent(window, DWORD(object), DWORD(child), &alert, &which)) || !alert) {
+        alerts.push_back({L"no object"});
+        return;
+    }
+    BSTR name = nullptr;
+    VARIANT role{};
+    const bool named = SUCCEEDED(alert->get_accName(which, &name)) && name;
+    const bool hasRole = SUCCEEDED(alert->get_accRole(which, &role)) && role.vt == VT_I4;
+    alerts.push_back({named ? std::wstring(name) : L"-", hasRole ? std::to_wstring(role.lVal) : L"-"});
+    SysFreeString(name);
+    alert->Release();
+}
+
 // The form's tooltip window that shows why a paste was refused, if one is
 // on screen below `edit`.
 bool refusalShownUnder(HWND edit)
@@ -492,12 +528,17 @@ int wmain(int argc, wchar_t* argv[])
     expect("a click on Konvert leaves the hex field", texts(), {L"32767", L"32767", L"0111111111111111", L"7fff"});
     expect("... and the button has the focus", focus() == button, true);
 
-    // A silent refusal.
+    // A silent refusal, which a screen reader hears of as an alert.
     click(edits[1], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
     selectAllIn(edits[1]);
     type(L"70000");
+    const HWINEVENTHOOK alertHook
+        = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, alertEvent, processId, 0, WINEVENT_OUTOFCONTEXT);
     press(VK_TAB);
     settle();
+    UnhookWinEvent(alertHook);
+    expect("a screen reader hears of the refusal as an alert", alerts,
+           {{L"70000 does not fit: Neoznacen dekadni takes 0 \u2026 65535", std::to_wstring(ROLE_SYSTEM_ALERT)}});
     expect("70000 is refused silently", std::vector<std::wstring>{text(edits[1]), box().window ? L"box" : L"none"},
            {L"70000", L"none"});
     expect("... the focus stays", focus() == edits[1], true);

@@ -176,7 +176,7 @@ LRESULT accessibleObject(HWND window, WPARAM wParam, LPARAM lParam, const Access
     if (LONG(lParam) != answers.object || !ole().ready)
         return 0;
     IAccessible* standard = nullptr;
-    if (FAILED(ole().createStandard(window, answers.object, IID_IAccessible, reinterpret_cast<void**>(&standard))) || !standard)
+    if (FAILED(ole().createStandard(window, answers.standard, IID_IAccessible, reinterpret_cast<void**>(&standard))) || !standard)
         return 0;
     auto* answering = new Answering(standard, answers);
     const LRESULT answer = ole().lresultFromObject(IID_IAccessible, wParam, answering);

@@ -20,7 +20,8 @@
 // The answers that differ from the system's; an empty or zero one is the
 // system's own.
 struct AccessibleAnswers {
-    LONG object = OBJID_CLIENT;  // the object of the window they are for
+    LONG object = OBJID_CLIENT;    // the object of the window they are for
+    LONG standard = OBJID_CLIENT;  // the system's object that answers the rest
     std::wstring name;
     LONG role = 0;
     std::wstring description;

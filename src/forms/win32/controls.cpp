@@ -241,10 +241,13 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_GETOBJECT:
         // What it takes as its description, and a value set by assistive
-        // technology goes in as a paste.
+        // technology goes in as a paste; and the last refusal, as an alert.
         if (const LRESULT object = accessibleObject(
                 handle_, wParam, lParam,
-                {OBJID_CLIENT, {}, 0, description_, [this](const std::wstring& value) { pasteText(value, 0, -1); }}))
+                {OBJID_CLIENT, OBJID_CLIENT, {}, 0, description_, [this](const std::wstring& value) { pasteText(value, 0, -1); }}))
+            return object;
+        if (const LRESULT object
+            = accessibleObject(handle_, wParam, lParam, {RefusalObject, OBJID_CLIENT, refusal_, ROLE_SYSTEM_ALERT, {}, {}}))
             return object;
         break;
     case WM_PASTE:
@@ -360,7 +363,7 @@ LRESULT TButton::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // A push button, which Wine's object for it does not say.
     if (message == WM_GETOBJECT)
-        if (const LRESULT object = accessibleObject(handle_, wParam, lParam, {OBJID_CLIENT, {}, ROLE_SYSTEM_PUSHBUTTON, {}, {}}))
+        if (const LRESULT object = accessibleObject(handle_, wParam, lParam, {OBJID_CLIENT, OBJID_CLIENT, {}, ROLE_SYSTEM_PUSHBUTTON, {}, {}}))
             return object;
     return byDefault(message, wParam, lParam);
 }
@@ -459,7 +462,7 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETOBJECT:
         // Named by its title, which Wine's object for the window does not say.
-        if (const LRESULT object = accessibleObject(window, wParam, lParam, {OBJID_WINDOW, textOf(window), 0, {}, {}}))
+        if (const LRESULT object = accessibleObject(window, wParam, lParam, {OBJID_WINDOW, OBJID_WINDOW, textOf(window), 0, {}, {}}))
             return object;
         break;
     case WM_SETFOCUS:
@@ -609,8 +612,18 @@ void TForm::runExit(forms::Control edit)
 }
 
 // A screen reader hears the refusal through UI Automation's notification,
-// where the system has it (Windows 10 1709 and later).
+// where the system has it (Windows 10 1709 and later); elsewhere (older
+// Windows, Wine) through an MSAA alert: an object of the edit's that holds
+// the message, whose event screen readers speak.
 void TForm::announceRefusal(forms::Control edit)
+{
+    auto* refused = static_cast<TEdit*>(control(edit));
+    refused->refusal_ = Wide(forms::refusalText(refused->Text(), refused->name_, Narrow(refused->description_)));
+    if (!notifyRefusal(*refused))
+        NotifyWinEvent(EVENT_SYSTEM_ALERT, refused->handle_, TEdit::RefusalObject, CHILDID_SELF);
+}
+
+bool TForm::notifyRefusal(TEdit& refused)
 {
     // Loaded only when wanted: OLE and UI Automation would cost the start.
     using HostProvider = HRESULT(WINAPI*)(HWND, IUnknown**);
@@ -622,18 +635,17 @@ void TForm::announceRefusal(forms::Control edit)
     static const auto allocate = systemFunction<Allocate>(L"oleaut32.dll", "SysAllocString");
     static const auto free = systemFunction<Free>(L"oleaut32.dll", "SysFreeString");
     if (!hostProvider || !notify || !allocate || !free)
-        return;
-    auto* refused = static_cast<TEdit*>(control(edit));
+        return false;
     IUnknown* provider = nullptr;
-    if (FAILED(hostProvider(refused->handle_, &provider)) || !provider)
-        return;
-    const std::wstring message = Wide(forms::refusalText(refused->Text(), refused->name_, Narrow(refused->description_)));
-    const BSTR text = allocate(message.c_str());
+    if (FAILED(hostProvider(refused.handle_, &provider)) || !provider)
+        return false;
+    const BSTR text = allocate(refused.refusal_.c_str());
     const BSTR activity = allocate(L"refusal");
-    notify(provider, 1 /* action completed */, 2 /* most recent, important */, text, activity);
+    const HRESULT told = notify(provider, 1 /* action completed */, 2 /* most recent, important */, text, activity);
     free(activity);
     free(text);
     provider->Release();
+    return SUCCEEDED(told);
 }
 
 void TForm::focus(forms::Control control, forms::Route) { ::SetFocus(this->control(control)->handle_); }

@@ -99,8 +99,12 @@ private:
     void commitPending();
     void fit();
 
+    // The object through which assistive technology reads the last refusal.
+    static constexpr LONG RefusalObject = 1;
+
     std::string name_;  // UTF-8
     std::wstring description_;
+    std::wstring refusal_;  // what assistive technology was last told of a refusal
     std::string alphabet_;
     int length_ = 0;
     HFONT font_ = nullptr;  // the edit's own, when the form's is too wide
@@ -152,6 +156,9 @@ private:
     // Moves the window, never shrinking it, to show as much of it as the
     // work area of its monitor holds, its title bar first.
     void keepOnScreen();
+    // Tells of a refusal through UI Automation, where the system has its
+    // notifications; false where it does not.
+    bool notifyRefusal(TEdit& refused);
     TControl* control(forms::Control control) const { return tabOrder_[static_cast<std::size_t>(control)]; }
 
     // forms::FormWindow
