@@ -3,8 +3,11 @@
 # SPDX-License-Identifier: MIT
 # check_pe.sh PROGRAM OBJDUMP ARCH [WINDRES]: PROGRAM is a Windows executable
 # for ARCH (x86_64 or i686) whose DLLs all come with Windows; with WINDRES,
-# it is the program itself, with its resources: the icon "MAINICON" at five
-# sizes, its version and a manifest for themed controls and per-monitor DPI.
+# it is the program itself, hardened (address space layout randomisation,
+# no execution of data, the stack protector and fortified functions, the
+# Windows it needs in its header as in its manifest) and with its resources:
+# the icon "MAINICON" at five sizes, its version and a manifest for themed
+# controls, per-monitor DPI and the rights of whoever starts it.
 set -eu
 program=$1 objdump=$2 arch=$3 windres=${4:-}
 case $arch in
@@ -28,6 +31,24 @@ for dll in $dlls; do
     esac
 done
 [ -n "$windres" ] || exit 0
+header=$("$objdump" -p "$program")
+field() { printf '%s\n' "$header" | awk -v name="$1" '$1 == name { print $2 }'; }
+flags="DYNAMIC_BASE NX_COMPAT"
+[ "$arch" = x86_64 ] && flags="$flags HIGH_ENTROPY_VA"
+for flag in $flags; do
+    printf '%s\n' "$header" | grep -qx "[[:space:]]*$flag" || { echo "not $flag"; exit 1; }
+done
+# Windows 7, the oldest the manifest names, in both version fields.
+for version in Subsystem OSystem; do
+    [ "$(field Major${version}Version).$(field Minor${version}Version)" = 6.1 ] ||
+        { echo "$version version $(field Major${version}Version).$(field Minor${version}Version), not 6.1"; exit 1; }
+done
+# The runtime of the stack protector and of the fortified functions is
+# linked in only when the program uses it.
+for message in "stack smashing detected" "buffer overflow detected"; do
+    grep -qa "\*\*\* $message \*\*\*" "$program" || { echo "no '$message' runtime: not hardened"; exit 1; }
+done
+echo "hardened: $flags, Windows 6.1, stack protector, fortify"
 resources=$("$windres" -i "$program" -O rc)
 check() {
     count=$(printf '%s\n' "$resources" | grep -c -- "$1" || true)
@@ -38,4 +59,5 @@ check '"MAINICON" 14 /\* RT_GROUP_ICON \*/' 1
 check 'VALUE "ProductName", "Konvert"' 1
 check 'Microsoft.Windows.Common-Controls"" version=""6.0.0.0' 1
 check 'PerMonitorV2' 1
+check 'requestedExecutionLevel level=""asInvoker""' 1
 echo "resources: icon, version and manifest"

@@ -41,6 +41,19 @@ HFONT formFont(int height)
                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
 }
 
+// Finds the message box that a form owns (not one of its tooltips):
+// `found` is the form and, once found, the box.
+BOOL CALLBACK findBox(HWND candidate, LPARAM found)
+{
+    auto& [form, box] = *reinterpret_cast<std::pair<HWND, HWND>*>(found);
+    wchar_t kind[8] = {};
+    GetClassNameW(candidate, kind, 8);
+    if (GetWindow(candidate, GW_OWNER) != form || std::wstring_view(kind) != L"#32770" || !IsWindowVisible(candidate))
+        return TRUE;
+    box = candidate;
+    return FALSE;
+}
+
 std::wstring textOf(HWND window)
 {
     std::wstring text(std::size_t(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -442,20 +455,8 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case BackToBoxMessage: {
-        // The box is the dialog this form owns (not one of its tooltips).
         std::pair<HWND, HWND> search{window, nullptr};
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND candidate, LPARAM found) {
-                auto& [form, box] = *reinterpret_cast<std::pair<HWND, HWND>*>(found);
-                wchar_t kind[8] = {};
-                GetClassNameW(candidate, kind, 8);
-                if (GetWindow(candidate, GW_OWNER) != form || std::wstring_view(kind) != L"#32770" || !IsWindowVisible(candidate))
-                    return TRUE;
-                box = candidate;
-                return FALSE;
-            },
-            LPARAM(&search));
+        EnumThreadWindows(GetCurrentThreadId(), findBox, LPARAM(&search));
         if (search.second)
             SetForegroundWindow(search.second);
         return 0;
