@@ -2,7 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The Konvert developers
 # SPDX-License-Identifier: MIT
 """Makes a zip that is the same bytes whenever it is made from the same
-files: fixed order, times (SOURCE_DATE_EPOCH) and permissions.
+files: fixed order, times (SOURCE_DATE_EPOCH) and permissions. Text files
+(NAME ending in .txt) get Windows line endings, which every Notepad shows.
     zip_reproducibly.py OUT.zip FOLDER-IN-ZIP FILE=NAME..."""
 import os
 import sys
@@ -19,4 +20,7 @@ with zipfile.ZipFile(out, "w") as archive:
         info.create_system = 3
         info.compress_type = zipfile.ZIP_DEFLATED
         with open(path, "rb") as f:
-            archive.writestr(info, f.read(), compresslevel=9)
+            data = f.read()
+        if name.endswith(".txt"):
+            data = data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+        archive.writestr(info, data, compresslevel=9)

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Konvert developers
+# SPDX-License-Identifier: MIT
+"""Makes the Windows installer of one architecture from packaging/windows/
+konvert.wxs, the same bytes whenever it is made from the same files:
+    make_msi.py OUT.msi ARCH VERSION PROGRAM ICON LICENCE README
+ARCH is x86_64 or i686. wixl takes the time of its run for the package's
+summary, the files' times for its cabinet and a random package code; so the
+files are staged with the times of SOURCE_DATE_EPOCH, wixl runs at that time
+(faketime), and every code is derived from the name, version and
+architecture. The texts get Windows line endings."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+
+out, arch, version, program, icon, licence, readme = sys.argv[1:]
+epoch = max(int(os.environ.get("SOURCE_DATE_EPOCH", "315532800")), 315532800)
+wxs = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging", "windows", "konvert.wxs")
+
+# Konvert's own namespace for name-based codes; the upgrade code is one for
+# both architectures, so that one Konvert replaces the other.
+namespace = uuid.UUID("5d0c8a8e-2f4b-4b8e-9a53-6b1f0c7e2d41")
+
+
+def code(*words):
+    return str(uuid.uuid5(namespace, " ".join(words))).upper()
+
+
+platform = {"x86_64": "x64", "i686": "x86"}[arch]
+codes = {
+    "UpgradeCode": code("upgrade"),
+    "ProductCode": code("product", version, arch),
+    "PackageCode": code("package", version, arch),
+    "ProgramComponent": code("component", "program", arch),
+    "ShortcutComponent": code("component", "shortcut", arch),
+}
+with tempfile.TemporaryDirectory() as stage:
+    for path, name in ((program, "konvert.exe"), (icon, "konvert.ico"), (licence, "LICENSE.txt"), (readme, "README.txt")):
+        target = os.path.join(stage, name)
+        if name.endswith(".txt"):
+            with open(path, "rb") as f:
+                text = f.read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+            with open(target, "wb") as f:
+                f.write(text)
+        else:
+            shutil.copyfile(path, target)
+        os.utime(target, (epoch, epoch))
+    clock = {**os.environ, "TZ": "UTC"}
+    at = ["faketime", "-f", time.strftime("@%Y-%m-%d %H:%M:%S", time.gmtime(epoch))]
+    defines = [arg for key, value in {"Version": version, **codes}.items() for arg in ("-D", f"{key}={value}")]
+    built = os.path.join(stage, "konvert.msi")
+    subprocess.run([*at, "wixl", "-a", platform, *defines, "-o", built, os.path.abspath(wxs)], cwd=stage, env=clock,
+                   check=True)
+    # Through the installer database, what wixl does not write: the versions
+    # it replaces include this one (of the other architecture: 768 is a
+    # minimum and a maximum that are both inclusive), and the package code.
+    for query in ("DELETE FROM `Upgrade` WHERE `ActionProperty` = 'EARLIER_KONVERT'",
+                  "INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMin`, `VersionMax`, `Attributes`, `ActionProperty`) "
+                  f"VALUES ('{{{codes['UpgradeCode']}}}', '0.0.0', '{version}', 768, 'EARLIER_KONVERT')"):
+        subprocess.run([*at, "msibuild", built, "-q", query], env=clock, check=True)
+    subprocess.run([*at, "msibuild", built, "-s", f"Konvert {version}", "The Konvert developers",
+                    f"{'x64' if platform == 'x64' else 'Intel'};1033", "{" + codes["PackageCode"] + "}"],
+                   env=clock, check=True)
+    shutil.copyfile(built, out)
