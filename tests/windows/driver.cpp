@@ -519,6 +519,19 @@ int wmain(int argc, wchar_t* argv[])
     settle();
     expect("Ctrl+H erases", text(edits[3]), L"1a");
     type(L"F");
+    // A keypad key types its own character, Ctrl held or not (NumLock on).
+    SendMessageW(edits[3], EM_SETSEL, 3, 3);
+    const bool numLock = GetKeyState(VK_NUMLOCK) & 1;
+    if (!numLock)
+        press(VK_NUMLOCK);
+    press(VK_NUMPAD2);
+    press(VK_NUMPAD5, {VK_CONTROL});
+    press(VK_NUMPAD9, {VK_CONTROL});
+    settle();
+    expect("keypad digits, with and without Ctrl, type their digits", text(edits[3]), L"1aF259");
+    if (!numLock)
+        press(VK_NUMLOCK);
+    SendMessageW(edits[3], WM_SETTEXT, 0, LPARAM(L"1aF"));
     selectAllIn(edits[3]);
 
     // A click on Konvert leaves the hex field.

@@ -54,6 +54,19 @@ BOOL CALLBACK findBox(HWND candidate, LPARAM found)
     return FALSE;
 }
 
+// What a keypad key types (VK_NUMPAD0 to VK_DIVIDE, NumLock on): its digit
+// or sign; the decimal and separator keys as the keyboard layout has them.
+char32_t keypadCharacter(UINT key)
+{
+    if (key <= VK_NUMPAD9)
+        return U'0' + (key - VK_NUMPAD0);
+    if (key == VK_DECIMAL || key == VK_SEPARATOR)
+        if (const UINT character = MapVirtualKeyW(key, MAPVK_VK_TO_CHAR) & 0xffff)
+            return character;
+    static constexpr char32_t signs[] = {U'*', U'+', U',', U'-', U'.', U'/'};  // VK_MULTIPLY to VK_DIVIDE
+    return signs[key - VK_MULTIPLY];
+}
+
 std::wstring textOf(HWND window)
 {
     std::wstring text(std::size_t(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -223,9 +236,24 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // filter sees; Wine's edit would select all on Ctrl+A by itself.
         if (control && !alt && wParam >= 'A' && wParam <= 'Z')
             return 0;
+        // A keypad key types its own character with Ctrl held too, which
+        // Windows would not type at all and Wine would type as a control
+        // code; whatever the system then types for it is dropped. (Alt with
+        // the keypad composes a character by its code, and is left alone.)
+        keypadTyped_ = false;
+        if (control && !alt && OnKeyPress && wParam >= VK_NUMPAD0 && wParam <= VK_DIVIDE) {
+            typed(keypadCharacter(UINT(wParam)), lParam);
+            keypadTyped_ = true;
+            return 0;
+        }
         break;
     }
+    case WM_KEYUP:
+        keypadTyped_ = false;
+        break;
     case WM_CHAR:
+        if (std::exchange(keypadTyped_, false))
+            return 0;
         if (OnKeyPress) {
             const auto unit = char16_t(wParam);
             if (unit >= 0xd800 && unit <= 0xdbff) {

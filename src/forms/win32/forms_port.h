@@ -110,6 +110,7 @@ private:
     HFONT font_ = nullptr;  // the edit's own, when the form's is too wide
     char16_t highSurrogate_ = 0;
     bool controlBackspace_ = false;
+    bool keypadTyped_ = false;  // a keypad key with Ctrl typed its character
 };
 
 // A push button that is neither the default nor the cancel button.
