@@ -297,6 +297,22 @@ std::vector<std::wstring> accessible(HWND window, LONG object = OBJID_CLIENT)
     return answers;
 }
 
+// Sets the value of an edit as a screen reader or dictation tool does.
+HRESULT setValue(HWND window, const std::wstring& value)
+{
+    IAccessible* found = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&found))) || !found)
+        return E_FAIL;
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    const BSTR text = SysAllocString(value.c_str());
+    const HRESULT result = found->put_accValue(self, text);
+    SysFreeString(text);
+    found->Release();
+    return result;
+}
+
 // The windows that got the focus, as the system told this process.
 std::vector<HWND> focusEvents;
 
@@ -437,6 +453,15 @@ int wmain(int argc, wchar_t* argv[])
     expect("MSAA: name and role of the button", std::vector<std::wstring>(accessible(button)).at(0) + L" "
                + accessible(button).at(1), L"Konvert " + std::to_wstring(ROLE_SYSTEM_PUSHBUTTON));
     expect("MSAA: the window's name is its title", accessible(form, OBJID_WINDOW).at(0), L"DAZUDOV IRIVEDAZOZ");
+    // A value set through MSAA goes in as a paste does: cleaned, and refused
+    // whole over the limit, the selection then as it was.
+    setValue(edits[2], L"0b101");
+    expect("a value set through MSAA is cleaned as a paste", text(edits[2]), L"101");
+    SendMessageW(edits[2], EM_SETSEL, 1, 2);
+    setValue(edits[2], std::wstring(4097, L'1'));
+    expect("... and one over the limit changes nothing, the selection included",
+           std::vector<std::wstring>{text(edits[2]), selection(edits[2])}, {L"101", L"1-2"});
+    SendMessageW(edits[2], WM_SETTEXT, 0, LPARAM(L"0"));
     DWORD processId = 0;
     GetWindowThreadProcessId(form, &processId);
     const HWINEVENTHOOK hook
@@ -449,10 +474,10 @@ int wmain(int argc, wchar_t* argv[])
     // Each field's description is its tooltip: the form's one tooltip window
     // holds a tool for every field and shows when the mouse rests on one.
     HWND tips = nullptr;
-    waitFor([&] {
+    waitFor([&] {  // the form's tooltip window of the fields' descriptions, not that of a refused paste
         for (tips = FindWindowExW(nullptr, nullptr, L"tooltips_class32", nullptr); tips;
              tips = FindWindowExW(nullptr, tips, L"tooltips_class32", nullptr))
-            if (GetWindow(tips, GW_OWNER) == form)
+            if (GetWindow(tips, GW_OWNER) == form && SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0) > 1)
                 return true;
         return false;
     });
@@ -629,6 +654,18 @@ int wmain(int argc, wchar_t* argv[])
             press(VK_ESCAPE);
         expect(b.what, std::vector<std::wstring>{text(edits[2]), text(edits[3]), focus() == edits[2] ? L"focus" : L"moved",
                                                  menuOpen ? L"menu" : L"no menu"},
+               {L"11111111111111111", L"0005", L"focus", L"no menu"});
+    }
+
+    mouse(edits[3], {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP});
+    {
+        const HWND menu = FindWindowW(L"#32768", nullptr);
+        const bool menuOpen = menu && IsWindowVisible(menu);
+        if (menuOpen)
+            press(VK_ESCAPE);
+        expect("a right double click after a refused move changes nothing",
+               std::vector<std::wstring>{text(edits[2]), text(edits[3]), focus() == edits[2] ? L"focus" : L"moved",
+                                         menuOpen ? L"menu" : L"no menu"},
                {L"11111111111111111", L"0005", L"focus", L"no menu"});
     }
 
