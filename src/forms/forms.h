@@ -31,7 +31,7 @@
 // discards it, and a key or a commit none of whose characters pass changes
 // nothing, the selection included (whatever the input method removed while
 // it composed). Keys type as on the classic desktop: Backspace 8, Enter 13,
-// Escape 27; a keypad key the character of its own key, with any modifier;
+// Escape 27; a keypad key the character of its own key, Ctrl held or not;
 // with Ctrl, a letter its control code (Ctrl+H is 8), "[", "\" and "]" 27 to
 // 29, "^" and "_" 30 and 31, Backspace 127 and Enter 10, and any other key
 // nothing, whatever the layout shows or the other modifiers held (Super,
