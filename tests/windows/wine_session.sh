@@ -3,8 +3,10 @@
 # SPDX-License-Identifier: MIT
 # Runs the Windows driver against the Windows program under Wine, on a
 # private Xvfb display with openbox; then once more on a 640x480 screen at
-# 192 dpi, where the window as designed does not fit, with no window manager
-# (openbox would fit the window to the screen itself, whatever it asked for).
+# 192 dpi, where the window as designed does not fit, with no window manager:
+# under openbox, Wine's X11 window comes out fitted to the screen (a plain X
+# window of the same size, from xmessage, does not), whatever size the
+# program gave it.
 #   wine_session.sh WINE DRIVER KONVERT
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

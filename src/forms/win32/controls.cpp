@@ -42,7 +42,8 @@ HFONT formFont(int height)
 }
 
 // Finds the message box that a form owns (not one of its tooltips):
-// `found` is the form and, once found, the box.
+// `found` is the form and, once found, the box. (GetLastActivePopup does not
+// give the box under Wine.)
 BOOL CALLBACK findBox(HWND candidate, LPARAM found)
 {
     auto& [form, box] = *reinterpret_cast<std::pair<HWND, HWND>*>(found);
@@ -236,9 +237,9 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // filter sees; Wine's edit would select all on Ctrl+A by itself.
         if (control && !alt && wParam >= 'A' && wParam <= 'Z')
             return 0;
-        // A keypad key types its own character with Ctrl held too, which
-        // Windows would not type at all and Wine would type as a control
-        // code; whatever the system then types for it is dropped. (Alt with
+        // A keypad key types its own character with Ctrl held too, which the
+        // system's layout does not give (Wine types Ctrl+5 as a control
+        // code); whatever the system then types for it is dropped. (Alt with
         // the keypad composes a character by its code, and is left alone.)
         keypadTyped_ = false;
         if (control && !alt && OnKeyPress && wParam >= VK_NUMPAD0 && wParam <= VK_DIVIDE) {
@@ -309,13 +310,14 @@ LRESULT TEdit::typed(char32_t key, LPARAM lParam)
             return char32_t(0);
         return character;
     });
-    if (typing.editsOwn && key != U'\b') {
-        for (const wchar_t unit : utf16(std::u32string(1, key)))
-            byDefault(WM_CHAR, unit, lParam);
+    if (typing.editsOwn) {
+        if (key == U'\b')
+            erase();
+        else
+            for (const wchar_t unit : utf16(std::u32string(1, key)))
+                byDefault(WM_CHAR, unit, lParam);
         return 0;
     }
-    if (typing.editsOwn)
-        erase();
     for (const forms::TypingStep& step : typing.steps) {
         if (step.kind == forms::TypingStep::Kind::Erase) {
             erase();
@@ -472,12 +474,13 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // The focus comes back where it was when the form was left. While
         // one of the program's boxes is open (the form is disabled), the box
         // keeps the keyboard, whoever brings the form to the front.
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            if (const HWND focus = GetFocus(); focus && IsChild(window, focus))
-                lastFocus_ = focus;
-        } else if (!IsWindowEnabled(window)) {
+        if (LOWORD(wParam) == WA_INACTIVE)
+            break;
+        if (!IsWindowEnabled(window)) {
             PostMessageW(window, BackToBoxMessage, 0, 0);
-        } else if (lastFocus_ && IsWindow(lastFocus_) && !HIWORD(wParam)) {
+            break;
+        }
+        if (lastFocus_ && IsWindow(lastFocus_) && !HIWORD(wParam)) {
             ::SetFocus(lastFocus_);
             return 0;
         }
@@ -721,13 +724,13 @@ void TForm::showRefusal(TEdit& edit, const std::wstring& reason)
         refusalTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
                                       GetModuleHandleW(nullptr), nullptr);
-    refusal_ = reason;
+    refusalTipText_ = reason;
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
     tool.hwnd = handle_;
     tool.uId = 1;
-    tool.lpszText = refusal_.data();
+    tool.lpszText = refusalTipText_.data();
     SendMessageW(refusalTip_, TTM_DELTOOLW, 0, LPARAM(&tool));
     SendMessageW(refusalTip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
     RECT field{};

@@ -180,10 +180,10 @@ private:
     HFONT font_ = nullptr;
     std::vector<TControl*> controls_;  // every control, in the order made
     std::vector<TControl*> tabOrder_;  // those that take the focus
-    HWND lastFocus_ = nullptr;         // where the focus was when the form was deactivated
+    HWND lastFocus_ = nullptr;         // the control that last had the focus
     HWND tooltip_ = nullptr;           // the edits' descriptions
     HWND refusalTip_ = nullptr;        // why a paste was refused
-    std::wstring refusal_;             // ... its text
+    std::wstring refusalTipText_;      // ... its text
 };
 
 // The application object: names the program, runs the message loop, and is
