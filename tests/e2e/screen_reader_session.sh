@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/xsession.sh"
 start_x_session 1024x768 openbox
 work=$(mktemp -d)
-trap 'kill "${x_session_pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'end_x_session; rm -rf "$work"' EXIT
 # Everything the speech dispatcher and Orca read or write stays in $work: no
 # sound device (libao's null driver; speech-dispatcher blocks Orca when it
 # has no audio), and the generic module only writes what it would say.

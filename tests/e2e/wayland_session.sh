@@ -12,7 +12,7 @@ start_x_session 1024x768
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
 chmod 700 "$XDG_RUNTIME_DIR"
-trap 'kill "${x_session_pids[@]}" 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+trap 'end_x_session; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 # No panel, no screen lock, no animations (a closing box would keep the
 # focus from its window while it fades), and an input method that exits at
 # once, so that weston's on-screen keyboard stays away.
