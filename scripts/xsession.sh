@@ -8,11 +8,11 @@
 # the focus, and every check after that would fail for a reason it does not
 # name.
 #
-# A session ends only when its server has gone, not when it was asked to go:
-# a server still shutting down keeps its display's abstract socket, so the
-# next session's server, given the same display number once the lock file is
-# gone, would share it with a dying one, and clients that try the abstract
-# socket first would reach the dying one.
+# The server never resets: Xvfb resets when its last client leaves, and the
+# first `xprop` that asks whether openbox is up can be that client; openbox
+# connecting during the reset then fails to open the display (seen about once
+# in sixty starts). A session ends only when its helpers have gone, so that
+# none outlives the test that started it.
 start_x_session() {
     local size=$1 wm=${2:-} ready
     x_session_log=$(mktemp -d)
@@ -21,7 +21,7 @@ start_x_session() {
     trap end_x_session EXIT
     # Xvfb picks a free display itself and writes its number once it accepts
     # connections, however long a busy machine makes it take.
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$ready" >"$x_session_log/Xvfb" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$ready" >"$x_session_log/Xvfb" 2>&1 &
     x_session_pids+=($!)
     x_session_wait Xvfb "$!" test -s "$ready" || exit 1
     export DISPLAY=:$(head -n 1 "$ready")
