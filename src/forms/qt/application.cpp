@@ -202,8 +202,19 @@ private:
         const QScreen* screen = over_ ? over_->screen() : box_.screen();
         const QSize outer = box_.size().grownBy(frame);
         const QPoint topLeft = screen->geometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
-        if (box_.frameGeometry().topLeft() != topLeft)
+        if (framed_) {
+            // Once framed, the box's window is placed inside its frame: the
+            // widget's own idea of its frame can still be empty then (its
+            // frameGeometry() equal to its geometry()), and a move() would
+            // put the box's inside where its frame was meant to go, a title
+            // bar too high.
+            QWindow* window = box_.windowHandle();
+            const QPoint inside = topLeft + QPoint(frame.left(), frame.top());
+            if (window->position() != inside)
+                window->setPosition(inside);
+        } else if (box_.frameGeometry().topLeft() != topLeft) {
             box_.move(topLeft);
+        }
     }
 
     QWidget& box_;
