@@ -273,8 +273,18 @@ def session(app):
             expect(f"{chord} on the {layout} layout types nothing", (texts(app)[1], selection(app, FIELDS[1])), ("7", (0, 1)))
     subprocess.run(["setxkbmap", "us"], check=True)
 
-    xdotool("key", "alt+F4")  # the window manager asks the window to close
-    expect("closing the window ends the program with 0", program.wait(timeout=10), 0)
+    # The window manager asks the window to close. After a layout change it
+    # takes its keys again in its own time (on a busy machine an Alt+F4 right
+    # after setxkbmap was seen to reach the program instead, which ignores
+    # it), so the chord is pressed again until the program has ended.
+    for _ in range(10):
+        xdotool("key", "alt+F4")
+        try:
+            program.wait(timeout=1)
+            break
+        except subprocess.TimeoutExpired:
+            pass
+    expect("closing the window ends the program with 0", program.poll(), 0)
 
 
 run_session(run)
