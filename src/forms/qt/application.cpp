@@ -203,15 +203,14 @@ private:
         const QSize outer = box_.size().grownBy(frame);
         const QPoint topLeft = screen->geometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
         if (framed_) {
-            // Once framed, the box's window is placed inside its frame: the
+            // Once framed, the box's inside is placed within its frame: the
             // widget's own idea of its frame can still be empty then (its
             // frameGeometry() equal to its geometry()), and a move() would
             // put the box's inside where its frame was meant to go, a title
             // bar too high.
-            QWindow* window = box_.windowHandle();
-            const QPoint inside = topLeft + QPoint(frame.left(), frame.top());
-            if (window->position() != inside)
-                window->setPosition(inside);
+            const QRect inside(topLeft + QPoint(frame.left(), frame.top()), box_.size());
+            if (box_.geometry() != inside)
+                box_.setGeometry(inside);
         } else if (box_.frameGeometry().topLeft() != topLeft) {
             box_.move(topLeft);
         }
