@@ -276,7 +276,9 @@ def session(app):
     # The window manager asks the window to close. After a layout change it
     # takes its keys again in its own time (on a busy machine an Alt+F4 right
     # after setxkbmap was seen to reach the program instead, which ignores
-    # it), so the chord is pressed again until the program has ended.
+    # it), so the chord is pressed again until the program has ended. That
+    # one close request is enough is checked by the screen reader session,
+    # which changes no layout first.
     for _ in range(10):
         xdotool("key", "alt+F4")
         try:
