@@ -749,6 +749,35 @@ int wmain(int argc, wchar_t* argv[])
             TerminateProcess(minimised.hProcess, 1);
     }
 
+    // An installer replacing the program closes it through the Restart
+    // Manager, which asks as Windows does at the end of a session: the
+    // program agrees and ends with 0, a box open or not.
+    PROCESS_INFORMATION closed{};
+    startup.dwFlags &= ~DWORD(STARTF_USESHOWWINDOW);
+    if (CreateProcessW(argv[1], command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &closed)) {
+        HWND window = nullptr;
+        waitFor([&] { return (window = FindWindowW(L"KonvertForm", nullptr)) && IsWindowVisible(window); }, 15000);
+        thread = GetWindowThreadProcessId(window, nullptr);
+        const HWND first = FindWindowExW(window, nullptr, L"Edit", nullptr);
+        SetForegroundWindow(window);
+        waitFor([&] { return focus() == first; });
+        type(L"40000");
+        press(VK_TAB);
+        expect("before the Restart Manager's request, Prekoracenje is open", waitFor([] { return box().window != nullptr; }),
+               true);
+        DWORD_PTR agreed = 0;
+        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 5000, &agreed);
+        expect("the program agrees to be closed by the Restart Manager", agreed != 0, true);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 5000, &ignored);
+        DWORD code = 1;
+        if (WaitForSingleObject(closed.hProcess, 5000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(closed.hProcess, &code);
+        else
+            TerminateProcess(closed.hProcess, 1);
+        expect("... and then ends with 0", code == 0, true);
+    }
+
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }

@@ -538,6 +538,15 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_ENDSESSION:
+        // The session ends, or the Restart Manager closes the program for an
+        // installer that replaces its files (ENDSESSION_CLOSEAPP). Konvert
+        // holds no data, so it ends at once, leaving any open box through
+        // the box's own loop. Returning is not enough: the Restart Manager
+        // waits for the process to end.
+        if (wParam)
+            PostQuitMessage(0);
+        return 0;
     case WM_DESTROY:
         if (Application() && Application()->mainForm_ == this)
             PostQuitMessage(0);
