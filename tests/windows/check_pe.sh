@@ -6,8 +6,9 @@
 # it is the program itself, hardened (address space layout randomisation,
 # no execution of data, the stack protector and fortified functions, the
 # Windows it needs in its header as in its manifest) and with its resources:
-# the icon "MAINICON" at five sizes, its version and a manifest for themed
-# controls, per-monitor DPI and the rights of whoever starts it.
+# the icon "MAINICON" at five sizes, its version and a manifest of the same
+# version for themed controls, per-monitor DPI and the rights of whoever
+# starts it.
 set -eu
 program=$1 objdump=$2 arch=$3 windres=${4:-}
 case $arch in
@@ -60,4 +61,9 @@ check 'VALUE "ProductName", "Konvert"' 1
 check 'Microsoft.Windows.Common-Controls"" version=""6.0.0.0' 1
 check 'PerMonitorV2' 1
 check 'requestedExecutionLevel level=""asInvoker""' 1
-echo "resources: icon, version and manifest"
+# The manifest names the program's own version.
+fileversion=$(printf '%s\n' "$resources" | sed -n 's/^ *FILEVERSION \([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1.\2.\3.\4/p')
+manifested=$(printf '%s\n' "$resources" | sed -n 's/.*name=""org.konvert.Konvert"" version=""\([0-9.]*\)"".*/\1/p')
+[ -n "$fileversion" ] && [ "$fileversion" = "$manifested" ] ||
+    { echo "the manifest names version '$manifested', the version resource '$fileversion'"; exit 1; }
+echo "resources: icon, version $fileversion, and a manifest of the same version"
