@@ -5,12 +5,15 @@
 konvert.wxs, the same bytes whenever it is made from the same files:
     make_msi.py OUT.msi ARCH VERSION PROGRAM ICON LICENCE README
 ARCH is x86_64 or i686. wixl takes the time of its run for the package's
-summary, the files' times for its cabinet and a random package code; so the
-files are staged with the times of SOURCE_DATE_EPOCH, wixl runs at that time
-(faketime), and every code is derived from the name, version and
-architecture. The texts get Windows line endings."""
+summary and the files' times for its cabinet; so the files are staged with
+the times of SOURCE_DATE_EPOCH and wixl runs at that time (faketime). No two
+different packages share a code: the product code is derived from the
+version, the architecture and the program's bytes, and the package code from
+the whole database once built. The texts get Windows line endings."""
+import hashlib
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -30,13 +33,31 @@ def code(*words):
     return str(uuid.uuid5(namespace, " ".join(words))).upper()
 
 
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def file_version(path):
+    """The version in the program's fixed version information, as a.b.c.d."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at = data.find(struct.pack("<I", 0xFEEF04BD))
+    if at < 0:
+        sys.exit(f"make_msi.py: {path} has no version information")
+    high, low = struct.unpack_from("<II", data, at + 8)
+    return f"{high >> 16}.{high & 0xFFFF}.{low >> 16}.{low & 0xFFFF}"
+
+
 platform = {"x86_64": "x64", "i686": "x86"}[arch]
 codes = {
     "UpgradeCode": code("upgrade"),
-    "ProductCode": code("product", version, arch),
-    "PackageCode": code("package", version, arch),
+    "ProductCode": code("product", version, arch, digest(program)),
+    # Stands in until the database is built and hashed.
+    "PackageCode": code("package"),
     "ProgramComponent": code("component", "program", arch),
     "ShortcutComponent": code("component", "shortcut", arch),
+    "UserProgramsComponent": code("component", "user programs", arch),
 }
 with tempfile.TemporaryDirectory() as stage:
     for path, name in ((program, "konvert.exe"), (icon, "konvert.ico"), (licence, "LICENSE.txt"), (readme, "README.txt")):
@@ -57,12 +78,24 @@ with tempfile.TemporaryDirectory() as stage:
                    check=True)
     # Through the installer database, what wixl does not write: the versions
     # it replaces include this one (of the other architecture: 768 is a
-    # minimum and a maximum that are both inclusive), and the package code.
+    # minimum and a maximum that are both inclusive); the program's version
+    # and language, so that Windows Installer compares versions when it
+    # replaces the program; and the package code.
     for query in ("DELETE FROM `Upgrade` WHERE `ActionProperty` = 'EARLIER_KONVERT'",
                   "INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMin`, `VersionMax`, `Attributes`, `ActionProperty`) "
-                  f"VALUES ('{{{codes['UpgradeCode']}}}', '0.0.0', '{version}', 768, 'EARLIER_KONVERT')"):
+                  f"VALUES ('{{{codes['UpgradeCode']}}}', '0.0.0', '{version}', 768, 'EARLIER_KONVERT')",
+                  f"UPDATE `File` SET `Version` = '{file_version(program)}', `Language` = '1033' "
+                  "WHERE `File` = 'konvert.exe'"):
         subprocess.run([*at, "msibuild", built, "-q", query], env=clock, check=True)
-    subprocess.run([*at, "msibuild", built, "-s", f"Konvert {version}", "The Konvert developers",
-                    f"{'x64' if platform == 'x64' else 'Intel'};1033", "{" + codes["PackageCode"] + "}"],
-                   env=clock, check=True)
+    # Any difference in the database (a file, a table, a code) gives
+    # another package code; the same files give the same one. wixl's
+    # summary holds a random code, so the summary is written before the
+    # database is hashed, and again with the code.
+    def summary(package_code):
+        subprocess.run([*at, "msibuild", built, "-s", f"Konvert {version}", "The Konvert developers",
+                        f"{'x64' if platform == 'x64' else 'Intel'};1033", "{" + package_code + "}"],
+                       env=clock, check=True)
+
+    summary(codes["PackageCode"])
+    summary(code("package", digest(built)))
     shutil.copyfile(built, out)

@@ -5,18 +5,26 @@
 #   check_packages.sh SOURCE [WINE DRIVER]
 # - made from copies of the tree in two folders, they are the same bytes;
 # - each zip holds the program, its licence and its text, the texts with
-#   Windows line endings; each installer is for its architecture and says
-#   what it upgrades;
+#   Windows line endings, each naming its own package's files; each
+#   installer is for its architecture, says what it upgrades, gives the
+#   program's version, closes a running Konvert, refuses to install for all
+#   users and removes the folders it made;
 # - signed with a certificate made for the test, every program and installer
 #   verifies against it, and a program with its signature removed is the
-#   unsigned program;
+#   unsigned program; the signed installer, another package of the same
+#   version, has codes of its own;
+# - the next version, built from a copy that differs only in its version,
+#   has a manifest of that version;
 # - with WINE (64-bit only: these machines run no 32-bit code, though Wine's
 #   installer installs a 32-bit package), in a Wine prefix of its own: the
 #   64-bit installer installs for the user with a Start-menu shortcut and an
 #   uninstall entry, the program installed is the zip's and the driver
-#   (DRIVER) finds it working; the 32-bit one of the same version replaces
-#   it, a later version replaces that, an earlier one is refused, and
-#   uninstalling leaves nothing behind.
+#   (DRIVER) finds it working; another build of the same version replaces
+#   it, the 32-bit one of the same version replaces that, a later version
+#   replaces that, an earlier one is refused; a request to install for all
+#   users is refused; installed into a folder of the user's choosing, it is
+#   repaired, upgraded and uninstalled there; and when all is uninstalled,
+#   no file, folder or registry entry is left that was not there before.
 set -euo pipefail
 source=$1 wine=${2:-} driver=${3:-}
 work=$(mktemp -d)
@@ -52,8 +60,34 @@ PY
     msiinfo suminfo "$msi" | grep -qx "Template: $platform;1033" || fail "$msi is not for $platform"
     upgrades=$(msiinfo export "$msi" Upgrade | tr -d '\r' | awk -F'\t' 'NR > 3 { print $2 "-" $3 ":" $5 ":" $7 }' | sort | tr '\n' ' ')
     [ "$upgrades" = "0.0.0-$version:768:EARLIER_KONVERT $version-:2:LATER_KONVERT " ] || fail "$msi upgrades $upgrades"
-    msiinfo export "$msi" Property | tr -d '\r' | grep -qx "ARPPRODUCTICON	konvert.ico" || fail "$msi has no icon in Apps & features"
-    echo "$name: zip and installer the same bytes twice; $listed; installer for $platform, upgrading $upgrades"
+    table() { msiinfo export "$msi" "$1" | tr -d '\r' | tail -n +4; }
+    table Property | grep -qx "ARPPRODUCTICON	konvert.ico" || fail "$msi has no icon in Apps & features"
+    # Windows Installer compares the program's version with an installed one's.
+    given=$(table File | awk -F'\t' '$1 == "konvert.exe" { print $5 " " $6 }')
+    [ "$given" = "$version.0 1033" ] || fail "$msi gives konvert.exe version and language '$given'"
+    table Property | grep -qx "MSIRMSHUTDOWN	1" || fail "$msi does not close a running Konvert"
+    table LaunchCondition | grep -qF "NOT ALLUSERS OR (ALLUSERS = 2 AND MSIINSTALLPERUSER = 1)	" || fail "$msi does not refuse to install for all users"
+    removed=$(table RemoveFile | cut -f4 | sort | tr '\n' ' ')
+    [ "$removed" = "INSTALLDIR UserPrograms " ] || fail "$msi removes the folders $removed"
+    # Each text names its own package's files.
+    zipped=$(python3 -c 'import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())' \
+        "$zip" "konvert-$version-$name/README.txt" | tr '\r\n' '  ' | tr -s ' ')
+    msiextract -C "$work/extracted-$name" "$msi" >/dev/null
+    installed=$(find "$work/extracted-$name" -name README.txt -exec cat {} + | tr '\r\n' '  ' | tr -s ' ')
+    for text in zipped installed; do
+        case ${!text} in *@*) fail "the $text text of $name has a placeholder left" ;; esac
+    done
+    for phrase in "unzip konvert-$version-$name.zip" "konvert-$version-$name.msi" "konvert-$version-win32 for 32-bit Windows" \
+        "delete the folder"; do
+        grep -qF "$phrase" <<<"$zipped" || fail "the zip's text of $name does not say '$phrase'"
+    done
+    for phrase in "msiexec /x konvert-$version-$name.msi" '"Programs and Features" (Windows 7, 8 and 8.1)' \
+        '"Apps & features" (Windows 10 and 11'; do
+        grep -qF "$phrase" <<<"$installed" || fail "the installed text of $name does not say '$phrase'"
+    done
+    grep -qiE "delete the folder|unzip" <<<"$installed" && fail "the installed text of $name speaks of the zip"
+    echo "$name: zip and installer the same bytes twice; $listed; installer for $platform, upgrading $upgrades," \
+        "konvert.exe $given, closing a running Konvert, per user only, removing $removed; each text names its package"
 done
 
 # Signed with a certificate of the test's own.
@@ -76,6 +110,31 @@ for name in win32 win64; do
     cmp "$work/stripped-$name.exe" "$work/unsigned-$name/$program" || fail "$name: the signed program less its signature is not the unsigned one"
     echo "$name: program and installer signed and verified; without its signature, the program is the unsigned one"
 done
+# Two different packages never share a code: the signed installer holds
+# another program of the same version.
+codes() {
+    msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductCode" { print $2 }'
+    msiinfo suminfo "$1" | sed -n 's/^Revision number (UUID): //p'
+}
+for name in win32 win64; do
+    unsigned=$(codes "$out/konvert-$version-$name.msi" | tr '\n' ' ') signed=$(codes "$work/signed/konvert-$version-$name.msi" | tr '\n' ' ')
+    for code in $signed; do
+        case $unsigned in *"$code"*) fail "$name: the signed and the unsigned installer share the code $code" ;; esac
+    done
+done
+echo "the signed and the unsigned installers have product and package codes of their own"
+
+# The next version, from a copy that differs only in the version it names.
+later=$(echo "$version" | awk -F. '{ print $1 "." $2 "." $3 + 1 }')
+sed -i "s/^project(Konvert VERSION $version /project(Konvert VERSION $later /" "$work/second/konvert/CMakeLists.txt"
+(cd "$work/second/konvert" && SOURCE_DATE_EPOCH=$epoch scripts/package-windows "$work/later" >/dev/null)
+later_program=$work/second/konvert/build/package-win64/package/konvert.exe
+sh "$source/tests/windows/check_pe.sh" "$later_program" x86_64-w64-mingw32-objdump x86_64 x86_64-w64-mingw32-windres |
+    grep -qx "resources: icon, version $later.0, and a manifest of the same version" ||
+    fail "version $later: $(sh "$source/tests/windows/check_pe.sh" "$later_program" x86_64-w64-mingw32-objdump x86_64 x86_64-w64-mingw32-windres | tail -n 1)"
+msiinfo export "$work/later/konvert-$later-win64.msi" File | tr -d '\r' | grep -q "^konvert.exe	.*	$later.0	1033	" ||
+    fail "the installer of version $later does not give the program's version"
+echo "version $later: program, manifest and installer all say $later.0"
 
 [ -n "$wine" ] || exit 0
 # Installed under Wine, with no menu files written into the real home folder.
@@ -102,6 +161,24 @@ profile=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -na
 folder=$profile/AppData/Local/Programs/Konvert
 shortcut="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Konvert.lnk"
 msi() { windows "$out/konvert-$version-$1.msi"; }
+# What an install could leave: every file and folder of drive C: but for
+# Windows' own and the temporary ones, and every registry key and value,
+# less what Wine rewrites at each start (its devices), Windows Installer's
+# own folder and empty keys, and the empty list of uninstall entries of the
+# 32-bit view, which Wine makes for the 32-bit package and Windows always
+# has.
+snapshot() {
+    "$wineserver" -w
+    (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -path '*/Temp' -prune -o -print |
+        grep -v -e '/AppData/Roaming/Microsoft/Installer$' | sort)
+    for hive in user.reg system.reg; do
+        sed -e '/^#time=/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' "$WINEPREFIX/$hive" |
+            awk -v hive=$hive '/^\[/ { key = $0; print hive, key; next } NF { print hive, key, $0 }'
+    done | grep -v -e '\\\\CurrentControlSet\\\\Control\\\\Class\\\\' -e '\\\\NetworkCards' \
+        -e '\\\\Installer\\\\\(.*\\\\\)\?\(Features\|Products\|UpgradeCodes\|Components\)\]$' \
+        -e '\\\\CurrentVersion\\\\Uninstall\]$' | sort
+}
+snapshot >"$work/before.txt"
 
 install /i "$(msi win64)" || fail "the 64-bit installer did not install"
 [ -f "$folder/LICENSE.txt" ] && [ -f "$folder/README.txt" ] || fail "the texts are not installed"
@@ -120,24 +197,54 @@ program=$(windows "$folder/konvert.exe")
 "$wineserver" -k 2>/dev/null || true
 echo "win64: the driver, against the installed program: $(grep -E "passed, [0-9]+ failed" "$work/driver.log")"
 
+install /i "$(windows "$work/signed/konvert-$version-win64.msi")" || fail "another build of $version did not install"
+cmp "$folder/konvert.exe" "$work/signed-win64/konvert-$version-win64/konvert.exe" || fail "another build of $version left the first one's program"
+[ "$(entries)" = "Konvert $version The Konvert developers" ] || fail "after another build, uninstall entries: $(entries)"
+echo "win64: another build of $version replaces the first; one uninstall entry"
+
 install /i "$(msi win32)" || fail "the 32-bit installer did not install over the 64-bit one"
 cmp "$folder/konvert.exe" "$work/unsigned-win32/konvert-$version-win32/konvert.exe" || fail "the 32-bit program is not installed"
 [ "$(entries)" = "Konvert $version The Konvert developers" ] || fail "after the 32-bit one, uninstall entries: $(entries)"
 echo "win32: replaces the 64-bit one of the same version; one uninstall entry"
 
-later=$(echo "$version" | awk -F. '{ print $1 "." $2 "." $3 + 1 }')
-(cd "$work/first/konvert" && SOURCE_DATE_EPOCH=$epoch python3 scripts/make_msi.py "$work/later.msi" x86_64 "$later" \
-    "$work/unsigned-win64/konvert-$version-win64/konvert.exe" build/package-win64/src/app/konvert.ico LICENSES/MIT.txt \
-    packaging/windows/README.txt)
-install /i "$(windows "$work/later.msi")" || fail "version $later did not install"
+later_msi=$(windows "$work/later/konvert-$later-win64.msi")
+install /i "$later_msi" || fail "version $later did not install"
+cmp "$folder/konvert.exe" "$later_program" || fail "version $later did not replace the program"
 [ "$(entries)" = "Konvert $later The Konvert developers" ] || fail "after version $later, uninstall entries: $(entries)"
 install /i "$(msi win64)" && fail "version $version installed over $later"
 [ "$(entries)" = "Konvert $later The Konvert developers" ] || fail "after the refused downgrade, uninstall entries: $(entries)"
 echo "win64: version $later replaces $version, one uninstall entry; $version is then refused"
 
-install /x "$(windows "$work/later.msi")" || fail "uninstalling failed"
+install /x "$later_msi" || fail "uninstalling failed"
 [ -z "$(entries)" ] || fail "left behind: uninstall entries $(entries)"
 [ ! -e "$folder" ] || fail "left behind: $(find "$folder")"
 [ ! -e "$shortcut" ] || fail "left behind: the shortcut"
 "$wine" reg query 'HKCU\Software\Konvert' >/dev/null 2>&1 && fail "left behind: HKCU\\Software\\Konvert"
 echo "uninstalled: no file, shortcut or registry entry left"
+
+# Asked to install for all users, the per-user package refuses.
+for all in "ALLUSERS=1" "ALLUSERS=2 MSIINSTALLPERUSER="; do
+    install /i "$(msi win64)" $all && fail "installed with $all"
+    [ -z "$(entries)" ] && [ ! -e "$folder" ] || fail "$all left an install behind"
+done
+echo "win64: refused with ALLUSERS=1 and with ALLUSERS=2 MSIINSTALLPERUSER="
+
+# Into a folder of the user's own (in the folder where they keep tools): a
+# repair, an upgrade and the uninstall act there.
+tools=$WINEPREFIX/drive_c/Tools
+mkdir "$tools"
+install /i "$(msi win64)" 'INSTALLDIR=C:\Tools\Konvert' || fail "installing into C:\\Tools\\Konvert failed"
+cmp "$tools/Konvert/konvert.exe" "$work/unsigned-win64/konvert-$version-win64/konvert.exe" || fail "not installed into C:\\Tools\\Konvert"
+install /i "$(msi win64)" REINSTALL=ALL || fail "the repair failed"
+[ ! -e "$folder" ] || fail "the repair made a second copy in $folder"
+install /i "$later_msi" || fail "version $later did not install over C:\\Tools\\Konvert"
+cmp "$tools/Konvert/konvert.exe" "$later_program" || fail "version $later did not replace the program in C:\\Tools\\Konvert"
+[ ! -e "$folder" ] || fail "version $later made a second copy in $folder"
+install /x "$later_msi" || fail "uninstalling from C:\\Tools\\Konvert failed"
+[ -z "$(ls -A "$tools")" ] || fail "left behind in C:\\Tools: $(ls -A "$tools")"
+rmdir "$tools"
+echo "win64: installed into C:\\Tools\\Konvert, repaired, upgraded and uninstalled there"
+
+snapshot >"$work/after.txt"
+diff "$work/before.txt" "$work/after.txt" >"$work/left.txt" || { cat "$work/left.txt"; fail "left behind, or taken away"; }
+echo "all uninstalled: every file, folder, registry key and value as before the first install"
