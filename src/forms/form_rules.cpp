@@ -187,7 +187,7 @@ std::string refusalText(std::string_view text, std::string_view name, std::strin
 
 std::u16string_view firstLine(std::u16string_view pasted)
 {
-    return pasted.substr(0, pasted.find_first_of(u"\r\n"));
+    return pasted.substr(0, pasted.find_first_of(u"\r\n\u0085\u2028\u2029"));
 }
 
 std::optional<std::string> pasteRefusal(std::u16string_view pasted)

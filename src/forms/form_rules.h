@@ -181,7 +181,8 @@ bool guarded(const std::function<void()>& handler, const std::function<void(cons
 std::string refusalText(std::string_view text, std::string_view name, std::string_view takes);
 
 // What a single-line edit takes of a pasted text (UTF-16): its first line,
-// as the system's own edit does ("12" of a spreadsheet cell's "12\r\n").
+// as the system's own edit does ("12" of a spreadsheet cell's "12\r\n"),
+// ended by any line break: CR, LF, U+0085, U+2028 or U+2029.
 std::u16string_view firstLine(std::u16string_view pasted);
 
 // Why the text `pasted` (UTF-16) is refused whole: it has more than

@@ -428,6 +428,8 @@ TEST(Pastes, TakeTheFirstLine)
     } cases[] = {
         {u"12", u"12"}, {u"12\r\n", u"12"}, {u"12\n", u"12"}, {u"12\r", u"12"},
         {u"1\r\n2\r\n", u"1"}, {u"\n12", u""}, {u"", u""},
+        // the other line breaks: next line, line and paragraph separators
+        {u"12\u00853", u"12"}, {u"12\u20283", u"12"}, {u"12\u20293", u"12"}, {u"\u2028", u""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(firstLine(c.pasted), c.taken) << c.pasted.size() << " units";
