@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace forms {
 
@@ -180,9 +181,20 @@ bool guarded(const std::function<void()>& handler, const std::function<void(cons
     return false;
 }
 
-std::string refusalText(std::string_view text, std::string_view name, std::string_view takes)
+std::string refusalText(std::string_view text, std::string_view name, std::string_view takes, std::size_t limit)
 {
-    return std::string(text) + " does not fit: " + std::string(name) + " takes " + std::string(takes);
+    // Where each character of the UTF-8 text starts.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80)
+            starts.push_back(i);
+    std::string shown(text);
+    if (starts.size() > limit) {
+        const std::size_t head = limit / 2;
+        const std::size_t tail = limit - head - 1;
+        shown = std::string(text.substr(0, starts[head])) + "\u2026" + std::string(text.substr(starts[starts.size() - tail]));
+    }
+    return shown + " does not fit: " + std::string(name) + " takes " + std::string(takes);
 }
 
 std::u16string_view firstLine(std::u16string_view pasted)

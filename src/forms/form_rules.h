@@ -177,8 +177,10 @@ Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter);
 bool guarded(const std::function<void()>& handler, const std::function<void(const std::exception&)>& show);
 
 // What assistive technology is told of a refused move: the text the edit
-// holds, its name and what it takes (UTF-8).
-std::string refusalText(std::string_view text, std::string_view name, std::string_view takes);
+// holds, its name and what it takes (UTF-8). A text of more than `limit`
+// characters is cut as the error box cuts it, "…" in place of its middle, so
+// that a refused paste of thousands of digits is not read out whole.
+std::string refusalText(std::string_view text, std::string_view name, std::string_view takes, std::size_t limit = 100);
 
 // What a single-line edit takes of a pasted text (UTF-16): its first line,
 // as the system's own edit does ("12" of a spreadsheet cell's "12\r\n"),

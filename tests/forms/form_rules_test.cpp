@@ -400,6 +400,16 @@ TEST(Guarded, ShowsWhatEscapesAHandler)
 TEST(Refusals, SayWhatWasRefusedAndWhy)
 {
     EXPECT_EQ(refusalText("70000", "Neoznacen dekadni", "0 \u2026 65535"), "70000 does not fit: Neoznacen dekadni takes 0 \u2026 65535");
+    // A long text is cut in its middle, at whole characters, as the error box cuts it.
+    const std::string takes = " does not fit: Binarni takes up to 16 binary digits";
+    EXPECT_EQ(refusalText(std::string(100, '1'), "Binarni", "up to 16 binary digits"), std::string(100, '1') + takes);
+    EXPECT_EQ(refusalText(std::string(50, '1') + std::string(4046, '0'), "Binarni", "up to 16 binary digits"),
+              std::string(50, '1') + "\u2026" + std::string(49, '0') + takes);
+    std::string minuses;
+    for (int i = 0; i < 101; ++i)
+        minuses += "\u2212";
+    const std::string cut = refusalText(minuses, "Binarni", "up to 16 binary digits");
+    EXPECT_EQ(cut.substr(0, cut.size() - takes.size()), minuses.substr(0, 50 * 3) + "\u2026" + minuses.substr(0, 49 * 3));
     // The limit counts characters: one outside the Basic Multilingual Plane is
     // one, though it takes two UTF-16 units.
     const std::u16string emoji = u"\U0001F600";
