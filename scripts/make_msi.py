@@ -42,7 +42,9 @@ def file_version(path):
     """The version in the program's fixed version information, as a.b.c.d."""
     with open(path, "rb") as f:
         data = f.read()
-    at = data.find(struct.pack("<I", 0xFEEF04BD))
+    # Its signature, followed by the structure's version 1.0; the same four
+    # bytes may stand elsewhere in the code or data.
+    at = data.find(struct.pack("<II", 0xFEEF04BD, 0x00010000))
     if at < 0:
         sys.exit(f"make_msi.py: {path} has no version information")
     high, low = struct.unpack_from("<II", data, at + 8)

@@ -129,9 +129,9 @@ later=$(echo "$version" | awk -F. '{ print $1 "." $2 "." $3 + 1 }')
 sed -i "s/^project(Konvert VERSION $version /project(Konvert VERSION $later /" "$work/second/konvert/CMakeLists.txt"
 (cd "$work/second/konvert" && SOURCE_DATE_EPOCH=$epoch scripts/package-windows "$work/later" >/dev/null)
 later_program=$work/second/konvert/build/package-win64/package/konvert.exe
-sh "$source/tests/windows/check_pe.sh" "$later_program" x86_64-w64-mingw32-objdump x86_64 x86_64-w64-mingw32-windres |
-    grep -qx "resources: icon, version $later.0, and a manifest of the same version" ||
-    fail "version $later: $(sh "$source/tests/windows/check_pe.sh" "$later_program" x86_64-w64-mingw32-objdump x86_64 x86_64-w64-mingw32-windres | tail -n 1)"
+resources=$(sh "$source/tests/windows/check_pe.sh" "$later_program" x86_64-w64-mingw32-objdump x86_64 \
+    x86_64-w64-mingw32-windres | tail -n 1)
+[ "$resources" = "resources: icon, version $later.0, and a manifest of the same version" ] || fail "version $later: $resources"
 msiinfo export "$work/later/konvert-$later-win64.msi" File | tr -d '\r' | grep -q "^konvert.exe	.*	$later.0	1033	" ||
     fail "the installer of version $later does not give the program's version"
 echo "version $later: program, manifest and installer all say $later.0"
@@ -162,15 +162,16 @@ folder=$profile/AppData/Local/Programs/Konvert
 shortcut="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Konvert.lnk"
 msi() { windows "$out/konvert-$version-$1.msi"; }
 # What an install could leave: every file and folder of drive C: but for
-# Windows' own and the temporary ones, and every registry key and value,
+# Windows' own (less the installer's cache) and the temporary ones, and
+# every registry key and value,
 # less what Wine rewrites at each start (its devices), Windows Installer's
 # own folder and empty keys, and the empty list of uninstall entries of the
 # 32-bit view, which Wine makes for the 32-bit package and Windows always
 # has.
 snapshot() {
     "$wineserver" -w
-    (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -path '*/Temp' -prune -o -print |
-        grep -v -e '/AppData/Roaming/Microsoft/Installer$' | sort)
+    (cd "$WINEPREFIX/drive_c" && { find . \( -path ./windows -o -path '*/Temp' \) -prune -o -print; find ./windows/Installer 2>/dev/null || true; } |
+        grep -v -e '/AppData/Roaming/Microsoft/Installer$' -e '^./windows/Installer$' | sort)
     for hive in user.reg system.reg; do
         sed -e '/^#time=/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' "$WINEPREFIX/$hive" |
             awk -v hive=$hive '/^\[/ { key = $0; print hive, key; next } NF { print hive, key, $0 }'
@@ -237,10 +238,13 @@ install /i "$(msi win64)" 'INSTALLDIR=C:\Tools\Konvert' || fail "installing into
 cmp "$tools/Konvert/konvert.exe" "$work/unsigned-win64/konvert-$version-win64/konvert.exe" || fail "not installed into C:\\Tools\\Konvert"
 install /i "$(msi win64)" REINSTALL=ALL || fail "the repair failed"
 [ ! -e "$folder" ] || fail "the repair made a second copy in $folder"
+install /i "$(msi win64)" REINSTALL=ALL 'INSTALLDIR=C:\Elsewhere' || fail "the repair told of another folder failed"
+[ ! -e "$WINEPREFIX/drive_c/Elsewhere" ] || fail "the repair, told of another folder, made a copy there"
 install /i "$later_msi" || fail "version $later did not install over C:\\Tools\\Konvert"
 cmp "$tools/Konvert/konvert.exe" "$later_program" || fail "version $later did not replace the program in C:\\Tools\\Konvert"
 [ ! -e "$folder" ] || fail "version $later made a second copy in $folder"
-install /x "$later_msi" || fail "uninstalling from C:\\Tools\\Konvert failed"
+# The uninstall, told of another folder, still acts where Konvert is.
+install /x "$later_msi" 'INSTALLDIR=C:\Elsewhere' || fail "uninstalling from C:\\Tools\\Konvert failed"
 [ -z "$(ls -A "$tools")" ] || fail "left behind in C:\\Tools: $(ls -A "$tools")"
 rmdir "$tools"
 echo "win64: installed into C:\\Tools\\Konvert, repaired, upgraded and uninstalled there"

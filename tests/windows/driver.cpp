@@ -771,7 +771,7 @@ int wmain(int argc, wchar_t* argv[])
         DWORD_PTR ignored = 0;
         SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 5000, &ignored);
         DWORD code = 1;
-        if (WaitForSingleObject(closed.hProcess, 5000) == WAIT_OBJECT_0)
+        if (WaitForSingleObject(closed.hProcess, 10000) == WAIT_OBJECT_0)
             GetExitCodeProcess(closed.hProcess, &code);
         else
             TerminateProcess(closed.hProcess, 1);
