@@ -62,6 +62,13 @@ bool FormRules::tab(bool forward)
     return moveFocus(target, forward ? Route::Tab : Route::Backtab);
 }
 
+bool FormRules::enterFromOutside(Control control)
+{
+    const int boxes = boxes_;
+    const bool entered = window_.focused() == control && !exiting_ ? settle() : moveFocus(control, Route::Outside);
+    return entered && boxes_ == boxes;
+}
+
 void FormRules::handlerSetsFocus()
 {
     if (exiting_)
@@ -166,6 +173,12 @@ Selection afterInsert(Selection selection, int at, int length)
     };
     const bool forward = selection.anchor < selection.cursor;
     return {moved(selection.anchor, forward), moved(selection.cursor, !forward)};
+}
+
+Selection afterErase(Selection selection, int from, int to)
+{
+    const auto moved = [&](int offset) { return offset <= from ? offset : offset >= to ? offset - (to - from) : from; };
+    return {moved(selection.anchor), moved(selection.cursor)};
 }
 
 bool guarded(const std::function<void()>& handler, const std::function<void(const std::exception&)>& show)

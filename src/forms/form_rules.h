@@ -30,6 +30,7 @@ enum class Route {
     Backtab,
     Press,  // a press of any mouse button on the control
     Drop,   // something dropped on it
+    Outside,  // asked for from outside: assistive technology writing or clicking
 };
 
 // Mouse buttons as a toolkit numbers them, one bit each.
@@ -77,6 +78,13 @@ public:
     bool moveFocus(Control control, Route route);
     // Tab (forward) or Shift+Tab: a move to the next or previous control.
     bool tab(bool forward);
+    // Something from outside the form acts on `control`: assistive
+    // technology writes into (or erases from) an edit, or clicks a button. As
+    // a click on it would, the focused edit's exit runs first and `control`
+    // is entered, so that leaving an edit written into converts. Returns
+    // false when the act must change nothing: an exit is running, that exit
+    // took the focus back, or a box shown during it made the act stale.
+    bool enterFromOutside(Control control);
 
     // An exit handler gives the focus to a control: that cancels the move in
     // progress. Outside an exit it changes nothing here.
@@ -160,6 +168,12 @@ struct Selection {
 // a cursor with nothing selected at `at` goes past the text, as typing would
 // leave it.
 Selection afterInsert(Selection selection, int at, int length);
+
+// Where `selection` stands once characters `from` to `to` were erased by
+// something other than typing (assistive technology): what stays of the
+// selected characters stays selected, and a cursor moves with the text
+// after it, or to `from` when it stood among the erased characters.
+Selection afterErase(Selection selection, int from, int to);
 
 // The key filter: returns the character to type, or 0 to discard it.
 using KeyFilter = std::function<char32_t(char32_t key)>;

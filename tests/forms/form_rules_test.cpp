@@ -79,7 +79,7 @@ public:
 
 const char* routeName(Route route)
 {
-    static const char* const names[] = {"Tab", "Backtab", "Press", "Drop"};
+    static const char* const names[] = {"Tab", "Backtab", "Press", "Drop", "Outside"};
     return names[static_cast<int>(route)];
 }
 
@@ -280,6 +280,69 @@ TEST(FormRules, FocusReturningOrInsideAnExitIsNoMove)
     EXPECT_TRUE(form.rules.moveFocus(B, Route::Tab));
     EXPECT_FALSE(form.settleQueued);
     EXPECT_EQ(form.focus_, B);
+}
+
+// Text written into a field from outside is what a click into it and a
+// paste would be: the focused field is left first, and a refusal there
+// refuses the write; a write into the focused field runs no exit, unless a
+// move around the form left one due.
+TEST(FormRules, AWriteFromOutsideEntersTheFieldFirst)
+{
+    FakeForm form;
+    form.start();
+    EXPECT_TRUE(form.rules.enterFromOutside(A));
+    EXPECT_TRUE(form.log.empty());
+    EXPECT_TRUE(form.rules.enterFromOutside(B));
+    EXPECT_EQ(form.log, (Log{"commit A", "exit A", "focus B"}));
+    EXPECT_EQ(form.focus_, B);
+
+    form.log.clear();
+    form.exits[B] = [&] { form.handlerSetsFocus(B); };
+    EXPECT_FALSE(form.rules.enterFromOutside(C));
+    EXPECT_EQ(form.log, (Log{"commit B", "exit B", "focus B", "announce B"}));
+    EXPECT_EQ(form.focus_, B);
+
+    // While an exit runs (its box open), no field takes a write.
+    FakeForm boxed;
+    boxed.start();
+    std::vector<bool> nested;
+    boxed.exits[A] = [&] { nested = {boxed.rules.enterFromOutside(A), boxed.rules.enterFromOutside(C)}; };
+    EXPECT_TRUE(boxed.rules.tab(true));
+    EXPECT_EQ(nested, (std::vector<bool>{false, false}));
+
+    // An exit that shows a box makes the write stale, as it does a press.
+    FakeForm erring;
+    erring.start();
+    erring.exits[A] = [&] { erring.rules.boxShown(); };
+    EXPECT_FALSE(erring.rules.enterFromOutside(B));
+    EXPECT_EQ(erring.focus_, B);
+
+    FakeForm moved;
+    moved.start();
+    moved.arrive(C);
+    EXPECT_TRUE(moved.rules.enterFromOutside(C));
+    EXPECT_EQ(moved.log, (Log{"commit A", "exit A", "select C"}));
+}
+
+TEST(Selections, AnErasureKeepsWhatStaysSelected)
+{
+    const struct {
+        Selection before;
+        int from, to;
+        Selection after;
+    } cases[] = {
+        {{5, 5}, 1, 3, {3, 3}},  // a cursor after the erased text moves with it
+        {{0, 0}, 3, 5, {0, 0}},  // before it stays
+        {{2, 2}, 1, 3, {1, 1}},  // among it goes to where it was
+        {{3, 5}, 0, 1, {2, 4}},  // a selection after it moves, forwards
+        {{5, 3}, 0, 1, {4, 2}},  // and backwards
+        {{1, 4}, 2, 3, {1, 3}},  // around it shrinks
+        {{2, 4}, 1, 3, {1, 2}},  // over its end keeps what stays
+        {{1, 3}, 1, 3, {1, 1}},  // erased whole, nothing is selected
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(afterErase(c.before, c.from, c.to), c.after)
+            << c.before.anchor << "," << c.before.cursor << " erasing " << c.from << "-" << c.to;
 }
 
 // A press whose move was refused is kept from its control, and so is the

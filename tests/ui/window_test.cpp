@@ -915,6 +915,7 @@ private slots:
     // does: cleaned, and in place of what it replaces.
     void assistiveTechnologyWritesAsAPasteDoes()
     {
+        clickInto(form->edBinarni);
         form->edBinarni.setText("1010");
         QAccessibleInterface* binary = QAccessible::queryAccessibleInterface(&form->edBinarni);
         binary->editableTextInterface()->replaceText(1, 3, "0b11");
@@ -946,8 +947,14 @@ private slots:
         QTest::newRow("delete an empty range") << 1 << "12345" << QPoint(5, 5) << "delete" << 2 << 2 << "" << "12345" << QPoint(5, 5);
         QTest::newRow("delete an empty range at 0") << 1 << "12345" << QPoint(0, 5) << "delete" << 0 << 0 << "" << "12345"
                                                     << QPoint(0, 5);
-        QTest::newRow("delete a range") << 1 << "12345" << QPoint(5, 5) << "delete" << 1 << 3 << "" << "145" << QPoint(1, 1);
-        QTest::newRow("delete to the end") << 1 << "12345" << QPoint(0, 0) << "delete" << 3 << -1 << "" << "123" << QPoint(3, 3);
+        QTest::newRow("delete a range") << 1 << "12345" << QPoint(5, 5) << "delete" << 1 << 3 << "" << "145" << QPoint(3, 3);
+        QTest::newRow("delete to the end") << 1 << "12345" << QPoint(0, 0) << "delete" << 3 << -1 << "" << "123" << QPoint(0, 0);
+        QTest::newRow("delete before a selection") << 1 << "12345" << QPoint(3, 5) << "delete" << 0 << 1 << "" << "2345"
+                                                   << QPoint(2, 4);
+        QTest::newRow("delete in a selection") << 1 << "12345" << QPoint(4, 0) << "delete" << 1 << 2 << "" << "1345"
+                                               << QPoint(3, 0);
+        QTest::newRow("delete, offsets reversed") << 1 << "12345" << QPoint(5, 5) << "delete" << 4 << 1 << "" << "15"
+                                                  << QPoint(2, 2);
         QTest::newRow("insert after a selection") << 1 << "123" << QPoint(0, 3) << "insert" << 3 << 0 << "4" << "1234"
                                                   << QPoint(0, 3);
         QTest::newRow("insert before a selection") << 0 << "123" << QPoint(0, 3) << "insert" << 0 << 0 << "-" << "-123"
@@ -995,6 +1002,45 @@ private slots:
                          : edit.hasSelectedText()                                                    ? edit.selectionStart()
                                                                                                      : edit.cursorPosition();
         QCOMPARE(QPoint(anchor, edit.cursorPosition()), selectedAfter);
+    }
+
+    // A write from outside into a field without the focus is a click into it
+    // and a paste: the focused field is left first (a refusal there refuses
+    // the write), and leaving the written field converts it. So is the
+    // button's press action a click on it.
+    void assistiveTechnologyEntersWhatItWritesOrPresses()
+    {
+        QAccessibleInterface* hex = QAccessible::queryAccessibleInterface(&form->edHex);
+        QTest::keyClicks(&form->edDekadni, "-2");
+        hex->setText(QAccessible::Value, "7f");
+        QCOMPARE(texts(), QStringList({"-2", "65534", "1111111111111110", "7f"}));
+        QCOMPARE(QApplication::focusWidget(), &form->edHex);
+        QTest::keyClick(&form->edHex, Qt::Key_Tab);
+        QCOMPARE(texts(), QStringList({"127", "127", "0000000001111111", "7f"}));
+
+        clickInto(form->edDekadni);
+        form->edDekadni.selectAll();
+        QTest::keyClicks(&form->edDekadni, "99999");
+        SeenBox box;
+        closeNextBox(box, Qt::Key_Return);
+        hex->editableTextInterface()->insertText(0, "1");
+        QVERIFY(box.seen);
+        QCOMPARE(texts(), QStringList({"99999", "127", "0000000001111111", "7f"}));
+        QTRY_COMPARE(QApplication::focusWidget(), &form->edDekadni);
+
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(&form->Button1);
+        QCOMPARE(button->text(QAccessible::Name), "Konvert");
+        QCOMPARE(button->actionInterface()->actionNames().value(0), QAccessibleActionInterface::pressAction());
+        SeenBox again;
+        closeNextBox(again, Qt::Key_Return);
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(again.text, "Prekoracenje");
+        QTRY_COMPARE(QApplication::focusWidget(), &form->edDekadni);
+        form->edDekadni.selectAll();
+        QTest::keyClicks(&form->edDekadni, "-2");
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(texts(), QStringList({"-2", "65534", "1111111111111110", "FFFE"}));
+        QCOMPARE(QApplication::focusWidget(), &form->Button1);
     }
 
     // The icon must own its pixels: heap blocks of the icon's size are

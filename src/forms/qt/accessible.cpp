@@ -8,6 +8,8 @@
 #include <QAccessibleWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 // An edit for assistive technology: its text, caret and selection as the
@@ -71,10 +73,12 @@ public:
     void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
     QString text(int start, int end) const override
     {
+        // Offsets in either order name the same characters, as they do for
+        // an erasure.
         const QString whole = edit()->text();
         start = qBound(0, start, int(whole.size()));
-        end = end < 0 ? int(whole.size()) : qBound(start, end, int(whole.size()));
-        return whole.mid(start, end - start);
+        end = end < 0 ? int(whole.size()) : qBound(0, end, int(whole.size()));
+        return whole.mid(std::min(start, end), std::abs(end - start));
     }
     int characterCount() const override { return int(edit()->text().size()); }
     QRect characterRect(int offset) const override { return edit()->characterRect(offset); }
@@ -96,17 +100,63 @@ public:
     }
 
     // QAccessibleEditableTextInterface: each call changes what it names and
-    // nothing else; a write the edit refuses changes nothing at all.
-    void deleteText(int start, int end) override { edit()->eraseText(start, end); }
-    void insertText(int offset, const QString& text) override { edit()->insertText(offset, text); }
-    void replaceText(int start, int end, const QString& text) override { edit()->pasteText(text, start, end); }
+    // nothing else; a write the edit refuses changes nothing at all. A write
+    // into an edit without the focus enters it first, as a click would.
+    void deleteText(int start, int end) override
+    {
+        if (edit()->enterFromOutside())
+            edit()->eraseText(start, end);
+    }
+    void insertText(int offset, const QString& text) override
+    {
+        if (edit()->enterFromOutside())
+            edit()->insertText(offset, text);
+    }
+    void replaceText(int start, int end, const QString& text) override
+    {
+        if (edit()->enterFromOutside())
+            edit()->pasteText(text, start, end);
+    }
 
 private:
     TEdit* edit() const { return static_cast<TEdit*>(widget()); }
 };
 
+// A button for assistive technology. Its press is a click, the edit being
+// left running its exit first: Qt's own would click without leaving it.
+class ButtonAccessible : public QAccessibleWidget {
+public:
+    explicit ButtonAccessible(TButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return button()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = button()->isDown();
+        return state;
+    }
+    QStringList actionNames() const override { return QStringList(pressAction()) << QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            button()->clickFromOutside();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    TButton* button() const { return static_cast<TButton*>(widget()); }
+};
+
 QAccessibleInterface* formsAccessible(const QString&, QObject* object)
 {
+    if (auto* button = dynamic_cast<TButton*>(object))
+        return new ButtonAccessible(button);
     if (auto* form = dynamic_cast<TForm*>(object))
         return new QAccessibleWidget(form, QAccessible::Window);
     if (auto* edit = dynamic_cast<TEdit*>(object))

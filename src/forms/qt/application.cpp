@@ -3,6 +3,7 @@
 
 #include "forms.h"
 
+#include "atspi.h"
 #include "conversions.h"
 
 #include <QContextMenuEvent>
@@ -159,6 +160,7 @@ void TApplication::execBox(QMessageBox& box)
     for (TForm* form : forms_)
         if (form)
             form->rules_.boxShown();  // a press being handled is stale now
+    answerWaitingCall();
     box.exec();
     if (active)
         active->activateWindow();

@@ -4,6 +4,7 @@
 #include "forms.h"
 
 #include "accessible.h"
+#include "atspi.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -313,13 +314,21 @@ bool TEdit::pasteText(const QString& pasted, int start, int end)
     return true;
 }
 
-void TEdit::insertText(int at, const QString& inserted)
+bool TEdit::insertText(int at, const QString& inserted)
 {
     const int length = int(text().size());
     at = qBound(0, at, length);
     const forms::Selection before = selection();
-    if (pasteText(inserted, at, at))
-        select(forms::afterInsert(before, at, int(text().size()) - length));
+    if (!pasteText(inserted, at, at))
+        return false;
+    select(forms::afterInsert(before, at, int(text().size()) - length));
+    return true;
+}
+
+bool TEdit::enterFromOutside()
+{
+    const forms::Control control = owner_->controlOf(this);
+    return control == forms::NoControl || owner_->rules_.enterFromOutside(control);
 }
 
 forms::Selection TEdit::selection() const
@@ -336,8 +345,10 @@ void TEdit::eraseText(int start, int end)
     const auto [from, to] = rangeOf(start, end, int(text().size()));
     if (from == to)
         return;  // an empty range holds nothing to erase
+    const forms::Selection before = selection();
     setSelection(from, to - from);
     del();
+    select(forms::afterErase(before, from, to));
 }
 
 void TEdit::dragMoveEvent(QDragMoveEvent* event)
@@ -423,19 +434,35 @@ void TEdit::commitPending()
 }
 
 TButton::TButton(TForm* owner, const char* name, TBounds bounds, const char* caption)
-    : QPushButton(QString::fromUtf8(caption), owner)
+    : QPushButton(owner), owner_(owner)
 {
+    // Captioned only now: setting the caption makes the button's interface
+    // for assistive technology, which made in the base class's constructor
+    // would be Qt's own.
+    setText(QString::fromUtf8(caption));
     owner->place(this, name, bounds);
     owner->addControl(this);
     setAutoDefault(false);
     setDefault(false);
 }
 
+bool TButton::clickFromOutside()
+{
+    const forms::Control control = owner_->controlOf(this);
+    if (control != forms::NoControl && !owner_->rules_.enterFromOutside(control))
+        return false;
+    click();
+    return true;
+}
+
 TForm::TForm(const char* name, TBounds outer, const char* caption)
     : announcer_(std::make_unique<Announcer>(this)), outer_(outer), scale_(logicalDpiY() / 96.0)
 {
     static std::once_flag accessibleFactory;
-    std::call_once(accessibleFactory, [] { QAccessible::installFactory(formsAccessible); });
+    std::call_once(accessibleFactory, [] {
+        QAccessible::installFactory(formsAccessible);
+        guardAtSpiCalls();
+    });
     if (TApplication* application = Application()) {
         if (!application->mainForm_)
             application->mainForm_ = this;
@@ -520,7 +547,7 @@ void TForm::runExit(forms::Control edit)
 void TForm::focus(forms::Control control, forms::Route route)
 {
     static constexpr Qt::FocusReason reasons[] = {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::MouseFocusReason,
-                                                  Qt::MouseFocusReason};
+                                                  Qt::MouseFocusReason, Qt::OtherFocusReason};
     widget(control)->setFocus(reasons[static_cast<int>(route)]);
 }
 

@@ -78,6 +78,7 @@ protected:
 private:
     friend class TForm;
     friend class EditAccessible;
+    friend class AtSpiGate;
 
     // Where the character at `offset` stands on the screen.
     QRect characterRect(int offset) const;
@@ -92,11 +93,16 @@ private:
     // nothing changed, the selection included.
     bool pasteText(const QString& pasted, int start, int end);
     // Pastes at character `at`, leaving the selection on the characters it
-    // was on; nothing changes when the paste is refused.
-    void insertText(int at, const QString& inserted);
-    // Erases characters `start` to `end` (-1: the end of the text); nothing
-    // for an empty range.
+    // was on; false when the paste was refused, and then nothing changed.
+    bool insertText(int at, const QString& inserted);
+    // Erases characters `start` to `end` (-1: the end of the text; in either
+    // order), leaving the selection on the characters it was on that stay;
+    // nothing for an empty range.
     void eraseText(int start, int end);
+    // Text is about to be written into the edit from outside: the focused
+    // edit is left and this one entered first, as a click would. False when
+    // that was refused, and then the write must change nothing.
+    bool enterFromOutside();
 
     forms::Selection selection() const;
     void select(forms::Selection selection);
@@ -111,6 +117,17 @@ private:
 class TButton : public QPushButton, public TObject {
 public:
     TButton(TForm* owner, const char* name, TBounds bounds, const char* caption);
+
+private:
+    friend class ButtonAccessible;
+    friend class AtSpiGate;
+
+    // A click that assistive technology asks for: the button is entered
+    // first, as a press on it would, and clicked only if that was not
+    // refused. False when it was.
+    bool clickFromOutside();
+
+    TForm* owner_;
 };
 
 class TForm : public QWidget, public TObject, private forms::FormWindow {
