@@ -911,6 +911,26 @@ private slots:
         }
     }
 
+    // A screen reader asks for the word, sentence or character at any
+    // offset, the end of the text included, and gets an answer.
+    void textAtTheEndIsTheLastItem()
+    {
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&form->edDekadni)->textInterface();
+        form->edDekadni.setText("12 34");
+        const std::pair<QAccessible::TextBoundaryType, QString> cases[] = {
+            {QAccessible::CharBoundary, ""}, {QAccessible::WordBoundary, "34"}, {QAccessible::SentenceBoundary, "12 34"},
+            {QAccessible::LineBoundary, "12 34"}};
+        for (const auto& [type, expected] : cases)
+            for (const int offset : {5, -1, 99}) {
+                int start = -2, end = -2;
+                QCOMPARE(text->textAtOffset(offset, type, &start, &end), expected);
+                QCOMPARE(text->text(start, end), expected);
+            }
+        form->edDekadni.clear();
+        int start = -2, end = -2;
+        QCOMPARE(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end), "");
+    }
+
     // Text that assistive technology puts into a field arrives as a paste
     // does: cleaned, and in place of what it replaces.
     void assistiveTechnologyWritesAsAPasteDoes()

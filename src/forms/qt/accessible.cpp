@@ -81,6 +81,21 @@ public:
         return whole.mid(std::min(start, end), std::abs(end - start));
     }
     int characterCount() const override { return int(edit()->text().size()); }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        // Qt's own looks for a boundary after the offset and never returns
+        // when the offset is the end of the text, where none follows. There,
+        // the item is the one the text ends with, and no character.
+        const int count = characterCount();
+        if (offset == -1 || offset >= count) {
+            if (type == QAccessible::CharBoundary || count == 0) {
+                *start = *end = count;
+                return {};
+            }
+            offset = count - 1;
+        }
+        return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
+    }
     QRect characterRect(int offset) const override { return edit()->characterRect(offset); }
     int offsetAtPoint(const QPoint& point) const override
     {

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Konvert developers
+# SPDX-License-Identifier: MIT
+# Runs assistive_clients.py on a private Xvfb display with openbox and an
+# accessibility bus of its own.   assistive_clients.sh KONVERT [SEED]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+. "$here/../../scripts/xsession.sh"
+start_x_session 1024x768 openbox
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+dbus-run-session -- bash -c '
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    launcher=$!
+    trap "kill $launcher 2>/dev/null || true" EXIT
+    sleep 0.5
+    /usr/bin/python3 "$0" "$@"' "$here/assistive_clients.py" "$@"
