@@ -273,11 +273,27 @@ def random_client(app, seconds):
     print(f"random client: {calls} calls in {time.monotonic() - began:.0f} s, seed {seed}")
 
 
+def on_the_bus():
+    """The programs named konvert on the accessibility bus, each as the number
+    of its fields there."""
+    return [sum(field(app, name) is not None for name in FIELDS)
+            for app in pyatspi.Registry.getDesktop(0) if app is not None and app.name == "konvert"]
+
+
 def run():
     program, app = launch()
     exact_calls(app)
     random_client(app, float(os.environ.get("KONVERT_RANDOM_SECONDS", "40")))
     expect("the program still runs", program.poll(), None)
+    program.kill()
+    program.wait()
+
+    # A platform theme that loads GTK keeps the program on the bus as it is.
+    theme = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqgtk3.so"
+    expect("Qt's GTK platform theme is installed", os.path.exists(theme), True)
+    program, app = launch(QT_QPA_PLATFORMTHEME="gtk3")
+    time.sleep(1)  # for a second program to show up, if one would
+    expect("with the GTK platform theme, one konvert with four fields", on_the_bus(), [4])
 
 
 run_session(run)

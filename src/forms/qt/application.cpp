@@ -65,6 +65,11 @@ void holdStartupMessage(QtMsgType type, const QMessageLogContext&, const QString
 int& holdStartupMessages(int& argc)
 {
     previousHandler = qInstallMessageHandler(holdStartupMessage);
+    // A platform theme that loads GTK (QT_QPA_PLATFORMTHEME=gtk3, as GNOME
+    // users set it) would load GTK's bridge to assistive technology too,
+    // which puts a second, empty program of this name on the bus where a
+    // screen reader finds it instead of the window. Qt's bridge is the one.
+    qputenv("NO_AT_BRIDGE", "1");
     return argc;
 }
 
