@@ -158,6 +158,52 @@ def exact_calls(app):
     expect("... and the button has the focus", focused(app), "Konvert")
 
 
+def events_during(action, seconds=1.5):
+    """The text and selection events of the fields while `action` runs and
+    for `seconds` after, as (type, field, text then) in order."""
+    seen = []
+
+    def record(event):
+        try:
+            if event.source.name in FIELDS:
+                seen.append((event.type, event.source.name, event.source.queryText().getText(0, -1)))
+        except Exception:
+            pass
+
+    kinds = ["object:text-changed", "object:text-selection-changed"]
+    for kind in kinds:
+        pyatspi.Registry.registerEventListener(record, kind)
+    action()
+    context, end = GLib.MainContext.default(), time.monotonic() + seconds
+    while time.monotonic() < end:
+        context.iteration(False)
+        time.sleep(0.01)
+    for kind in kinds:
+        pyatspi.Registry.deregisterEventListener(record, kind)
+    return seen
+
+
+def refusals_keep_the_selection(app):
+    """A refused exit changes no text and drops no selection on the way: a
+    screen reader on a slow machine hears no deletion it did not make."""
+    enter(app, 0, "40000")
+    field(app, FIELDS[0]).queryText().setCaretOffset(5)
+    settle()
+    seen = events_during(lambda: xdotool("key", "Tab"))
+    expect("Prekoracenje's exit emits no text or selection event while the box is open", seen, [])
+    seen = events_during(close_box)
+    expect("... and closed, the text is selected again, no text changed", (seen, selection(app, FIELDS[0])),
+           ([("object:text-selection-changed", FIELDS[0], "40000")], (0, 5)))
+    field(app, FIELDS[0]).queryEditableText().setTextContents("0")
+    enter(app, 1, "70000")
+    field(app, FIELDS[1]).queryText().setCaretOffset(5)
+    settle()
+    seen = events_during(lambda: xdotool("key", "Tab"))
+    expect("a silent refusal only selects the text again", (seen, selection(app, FIELDS[1])),
+           ([("object:text-selection-changed", FIELDS[1], "70000")], (0, 5)))
+    field(app, FIELDS[1]).queryEditableText().setTextContents("0")
+
+
 # Every character the random client may send. A field may hold any of them
 # but a line break (a paste brings its first line, and a text a field does
 # not take is refused when the field is left); anything else came from
@@ -283,6 +329,7 @@ def on_the_bus():
 def run():
     program, app = launch()
     exact_calls(app)
+    refusals_keep_the_selection(app)
     random_client(app, float(os.environ.get("KONVERT_RANDOM_SECONDS", "40")))
     expect("the program still runs", program.poll(), None)
     program.kill()
