@@ -78,6 +78,12 @@ def icon_matches_drawing(window):
     return True
 
 
+def tooltip(app):
+    """The tooltip on screen, as assistive technology reads it, or None."""
+    shown = [child.name for child in app if child is not None and child.getRole() == pyatspi.ROLE_TOOL_TIP]
+    return shown[0] if shown else None
+
+
 def menu_open():
     """Whether a popup (a window the window manager does not frame) is shown."""
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "konvert"], capture_output=True, text=True)
@@ -254,6 +260,26 @@ def session(app):
         expect(f"{name} keys with NumLock off type nothing", texts(app)[1], "0123456789" if chord else "50123456789")
     xdotool("key", "End", "shift+Home")
     xdotool("type", "7")
+
+    # A refused paste says why under the field, whichever route brought it.
+    reason = "Not pasted: 5000 characters, and a field takes at most 4096."
+    for selection_name in ("clipboard", "primary"):
+        copy = start("xclip", "-quiet", "-selection", selection_name, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL)
+        copy.stdin.write(b"1" * 5000)
+        copy.stdin.close()
+    settle()
+    unsigned = field(app, FIELDS[1])
+    for route, act in [("Shift+Insert", lambda: xdotool("key", "shift+Insert")),
+                       ("the context menu's Paste", lambda: (click(unsigned, button=3), xdotool("key", "p"))),
+                       ("a middle click", lambda: click(unsigned, button=2))]:
+        xdotool("mousemove", "0", "0")
+        settle()
+        act()
+        time.sleep(0.6)
+        expect(f"a paste of 5000 characters by {route} is refused, saying why",
+               (texts(app)[1], tooltip(app)), ("7", reason))
+    xdotool("key", "End", "shift+Home")
 
     # No chord on any layout gets past the filter, and a refused key leaves
     # the selection: every key of the letter rows but H (Ctrl+H erases),

@@ -279,7 +279,35 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event)
             connect(action, &QAction::triggered, this, [this] { pasteFrom(QClipboard::Clipboard); });
         }
     }
+    refusal_.clear();
     menu->exec(event->globalPos());
+    // On X11 the window has the keyboard back only once the X server has
+    // ended the menu's grab, a moment after the menu is gone; that focus-in
+    // hides any tooltip. A paste the menu brought and refused says why again
+    // then.
+    if (QWindow* shown = window()->windowHandle(); shown && !refusal_.isEmpty()) {
+        struct FocusBack : QObject {
+            TEdit* edit;
+            QString reason;
+            FocusBack(TEdit* edit, QString reason) : QObject(edit), edit(edit), reason(std::move(reason)) {}
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::FocusIn) {
+                    QTimer::singleShot(0, edit, [edit = edit, reason = reason] { edit->showRefusal(reason); });
+                    deleteLater();
+                }
+                return false;
+            }
+        };
+        auto* focusBack = new FocusBack(this, refusal_);
+        shown->installEventFilter(focusBack);
+        QTimer::singleShot(1000, focusBack, &QObject::deleteLater);  // a later focus-in is another matter
+    }
+}
+
+void TEdit::showRefusal(const QString& reason)
+{
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this);
 }
 
 void TEdit::pasteFrom(QClipboard::Mode mode)
@@ -295,8 +323,8 @@ bool TEdit::pasteText(const QString& pasted, int start, int end)
         // Refused whole, with the reason shown where the user is looking once
         // the menu or the drag that brought it is gone.
         QApplication::beep();
-        const QString reason = QString::fromStdString(*refusal);
-        QTimer::singleShot(0, this, [this, reason] { QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this); });
+        refusal_ = QString::fromStdString(*refusal);
+        QTimer::singleShot(0, this, [this, reason = refusal_] { showRefusal(reason); });
         return false;
     }
     std::string text = QStringView(line.data(), qsizetype(line.size())).toString().toStdString();

@@ -106,8 +106,11 @@ private:
 
     forms::Selection selection() const;
     void select(forms::Selection selection);
+    // Shows why a paste was refused, in a tooltip under the edit.
+    void showRefusal(const QString& reason);
 
     TForm* owner_;
+    QString refusal_;  // why the last paste was refused
     QString preedit_;  // what an input method is composing here
     // The text and selection from before the composition began.
     std::optional<std::pair<QString, forms::Selection>> beforeComposing_;
