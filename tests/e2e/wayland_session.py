@@ -140,6 +140,24 @@ def run():
     expect("... and changes nothing", (texts(app), selection(app, FIELDS[2])), (["1", "1", "1" * 17, "0001"], (0, 17)))
     xdotool("key", "Escape")
 
+    # A keypad key types its own character, Ctrl held or not (KP_1, KP_9,
+    # KP_Subtract, KP_Add, by name as tools send them), in the signed field.
+    xdotool("key", "End", "shift+Home")
+    xdotool("type", "1")
+    xdotool("key", "shift+Tab", "shift+Tab")
+    settle()
+    xdotool("key", "Num_Lock")
+    # Ctrl+Alt with keypad - and + are the layout's video mode keys, which
+    # type nothing, on X11 as here.
+    for chord, typed in (("", "19-+"), ("ctrl+", "19-+"), ("ctrl+super+", "19-+"), ("alt+", "19-+"), ("ctrl+alt+", "19")):
+        xdotool("key", "End", "shift+Home")
+        xdotool("key", *[chord + key for key in ("KP_1", "KP_9", "KP_Subtract", "KP_Add")])
+        settle()
+        expect(f"{chord}keypad keys type their characters in the signed field", texts(app)[0], typed)
+    xdotool("key", "Num_Lock")
+    xdotool("key", "End", "shift+Home")
+    xdotool("type", "1")
+
     click_at(right - 17, top + 15)  # the close button of the window's own title bar
     expect("closing the window ends the program with 0", program.wait(timeout=10), 0)
 

@@ -56,8 +56,11 @@ std::u32string typedCharacters(const QKeyEvent& event)
     }
     // A keypad key types the character of its own key, whatever the
     // modifiers: X11 would turn Ctrl+2 … Ctrl+8 into control codes. With
-    // NumLock off its keys only move.
-    if (modifiers & Qt::KeypadModifier) {
+    // NumLock off its keys only move. Qt's Wayland platform leaves the keypad
+    // flag off when Ctrl is held; the key's symbol (X11's and Wayland's
+    // keysym, XK_KP_Space to XK_KP_Equal) still tells.
+    const quint32 symbol = event.nativeVirtualKey();
+    if ((modifiers & Qt::KeypadModifier) || (symbol >= 0xff80 && symbol <= 0xffbd)) {
         const int key = event.key();
         if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
             return std::u32string(1, static_cast<char32_t>(key));
