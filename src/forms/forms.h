@@ -28,9 +28,12 @@
 // When a typed character is filtered: every character that a key press types,
 // whatever modifiers are held, and every character that an input method
 // commits goes to OnKeyPress before the edit sees it; setting it to 0
-// discards it, and a key or a commit none of whose characters pass changes
-// nothing, the selection included (whatever the input method removed while
-// it composed). Keys type as on the classic desktop: Backspace 8, Enter 13,
+// discards it, and a key none of whose characters pass changes nothing, the
+// selection included. A commit is one input (whether it ends a composition or
+// an exit settles it): it goes in whole when every one of its characters
+// passes, and otherwise changes nothing, the text and selection being those
+// from before the composition (whatever the input method removed while it
+// composed); a composition given up leaves them as they were. Keys type as on the classic desktop: Backspace 8, Enter 13,
 // Escape 27; a keypad key the character of its own key, Ctrl held or not;
 // with Ctrl, a letter its control code (Ctrl+H is 8), "[", "\" and "]" 27 to
 // 29, "^" and "_" 30 and 31, Backspace 127 and Enter 10, and any other key

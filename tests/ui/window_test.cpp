@@ -681,11 +681,21 @@ private slots:
         clickInto(form->edBinarni);
         form->edBinarni.clear();
         QInputMethodEvent commit;
-        commit.setCommitString(QStringLiteral("1x\u0661 0"));
+        commit.setCommitString(QStringLiteral("10"));
         QApplication::sendEvent(&form->edBinarni, &commit);
         QCOMPARE(form->edBinarni.text(), "10");
+        // A commit is one input: with one character the field refuses, none
+        // of it goes in.
+        form->edBinarni.selectAll();
+        QInputMethodEvent mixed;
+        mixed.setCommitString(QStringLiteral("1x\u0661 0"));
+        QApplication::sendEvent(&form->edBinarni, &mixed);
+        QCOMPARE(form->edBinarni.text(), "10");
+        QCOMPARE(form->edBinarni.selectedText(), "10");
 
-        // A key that types several characters at once (a compose sequence).
+        // A key that types several characters at once (a compose sequence)
+        // is not one input: what passes goes in.
+        form->edBinarni.end(false);
         QTest::sendKeyEvent(QTest::Click, &form->edBinarni, Qt::Key_unknown, QStringLiteral("1\u00e90"), Qt::NoModifier);
         QCOMPARE(form->edBinarni.text(), "1010");
     }
@@ -709,6 +719,21 @@ private slots:
         QCOMPARE(form->edNeoDekadni.selectedText(), "123");
         QCOMPARE(form->edNeoDekadni.cursorPosition(), 3);
 
+        // So does a commit of which only a part passes (a code still being
+        // typed, committed as its characters), and a composition given up
+        // (Escape).
+        for (const char* commitText : {"u3", ""}) {
+            for (const char* preedit : {"u", "u3"}) {
+                QInputMethodEvent composing(QString::fromLatin1(preedit), {});
+                QApplication::sendEvent(&form->edNeoDekadni, &composing);
+            }
+            QInputMethodEvent ended;
+            ended.setCommitString(QString::fromLatin1(commitText));
+            QApplication::sendEvent(&form->edNeoDekadni, &ended);
+            QCOMPARE(form->edNeoDekadni.text(), "123");
+            QCOMPARE(form->edNeoDekadni.selectedText(), "123");
+        }
+
         // A commit that passes still replaces the selection.
         QInputMethodEvent composing(QStringLiteral("4"), {});
         QApplication::sendEvent(&form->edNeoDekadni, &composing);
@@ -723,16 +748,22 @@ private slots:
     void composedTextGoesInBeforeTheExit_data()
     {
         QTest::addColumn<QString>("route");
-        QTest::newRow("Tab") << "Tab";
-        QTest::newRow("click on Konvert") << "click";
-        QTest::newRow("screen reader") << "screen reader";
+        QTest::addColumn<QString>("composed");
+        QTest::addColumn<QString>("left");
+        for (const auto& [composed, left] : {std::pair("34", "1234"), std::pair("3x4", "12")}) {
+            QTest::addRow("Tab, %s", composed) << "Tab" << composed << left;
+            QTest::addRow("click on Konvert, %s", composed) << "click" << composed << left;
+            QTest::addRow("screen reader, %s", composed) << "screen reader" << composed << left;
+        }
     }
     void composedTextGoesInBeforeTheExit()
     {
         QFETCH(QString, route);
+        QFETCH(QString, composed);
+        QFETCH(QString, left);
         clickInto(form->edNeoDekadni);
         form->edNeoDekadni.setText("12");
-        QInputMethodEvent composing(QStringLiteral("3x4"), {});
+        QInputMethodEvent composing(composed, {});
         QApplication::sendEvent(&form->edNeoDekadni, &composing);
         QCOMPARE(form->edNeoDekadni.text(), "12");  // not yet committed
         if (route == "Tab") {
@@ -744,7 +775,9 @@ private slots:
             hex->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
         }
         QTRY_COMPARE(exits["edNeoDekadni"], 1);
-        QCOMPARE(texts(), QStringList({"1234", "1234", "0000010011010010", "04D2"}));
+        const int word = left.toInt();
+        QCOMPARE(texts(), QStringList({left, left, QString::number(word, 2).rightJustified(16, u'0'),
+                                       QString::number(word, 16).toUpper().rightJustified(4, u'0')}));
     }
 
     void pastesIntoBinaryAndHexKeepTheDigits_data()

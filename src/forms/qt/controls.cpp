@@ -411,26 +411,29 @@ void TEdit::dropEvent(QDropEvent* event)
 
 void TEdit::inputMethodEvent(QInputMethodEvent* event)
 {
-    const QString commit = event->commitString();
-    const QString kept = QString::fromStdU32String(forms::filtered(commit.toStdU32String(), keyFilter()));
-    // The edit drops the selected text as soon as a composition starts; what
-    // it held is kept until the composition ends, in case nothing of the
-    // commit passes.
+    // A commit is one input: it goes in whole, as the filter leaves each of
+    // its characters, when every one of them passes, and otherwise not at
+    // all. The edit drops the selected text as soon as a composition
+    // starts; what it held is kept until the composition ends, and comes
+    // back when the commit was refused or the composition given up.
+    const std::u32string committed = event->commitString().toStdU32String();
+    const std::u32string kept = forms::filtered(committed, keyFilter());
+    const bool whole = kept.size() == committed.size();
     if (preedit_.isEmpty() && !event->preeditString().isEmpty())
         beforeComposing_ = {text(), selection()};
+    const bool composing = !preedit_.isEmpty();
     preedit_ = event->preeditString();
-    if (kept == commit) {
+    if (whole && kept == committed) {
         QLineEdit::inputMethodEvent(event);
-    } else {
+    } else if (whole || composing || !preedit_.isEmpty()) {
         QInputMethodEvent filtered(event->preeditString(), event->attributes());
-        filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+        if (whole)
+            filtered.setCommitString(QString::fromStdU32String(kept), event->replacementStart(), event->replacementLength());
         QLineEdit::inputMethodEvent(&filtered);
     }
     if (!preedit_.isEmpty())
         return;
-    // A commit none of whose characters pass changes nothing, as a key
-    // would: the text and selection are those from before the composition.
-    if (const auto before = std::exchange(beforeComposing_, std::nullopt); before && kept.isEmpty() && !commit.isEmpty()) {
+    if (const auto before = std::exchange(beforeComposing_, std::nullopt); before && (!whole || committed.empty())) {
         if (text() != before->first)
             setText(before->first);
         select(before->second);
