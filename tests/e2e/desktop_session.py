@@ -96,6 +96,7 @@ def menu_open():
 
 def run():
     global program
+    input_method()  # first: the session below changes keyboard layouts
     environment = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
     environment.pop("WAYLAND_DISPLAY", None)
     program = start(konvert, env=environment)
@@ -313,6 +314,71 @@ def session(app):
         except subprocess.TimeoutExpired:
             pass
     expect("closing the window ends the program with 0", program.poll(), 0)
+
+
+def input_method():
+    """ibus's code entry (Ctrl+Shift+U, then hexadecimal digits) in the signed
+    field with "234" of "12345" selected: a commit is one input, and a
+    composition given up or refused leaves the text and selection as they
+    were."""
+    ibus = start("ibus-daemon", "--panel=disable", "--config=/usr/libexec/ibus-memconf", "--replace",
+                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if subprocess.run(["ibus", "engine", "xkb:us::eng"], capture_output=True).returncode == 0:
+            break
+        time.sleep(0.2)
+    else:
+        sys.exit("ibus-daemon did not start")
+    environment = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb", "QT_IM_MODULE": "ibus"}
+    environment.pop("WAYLAND_DISPLAY", None)
+    program = start(konvert, env=environment)
+    app = application(program)
+    for _ in range(100):
+        if focused(app) == FIELDS[0]:
+            break
+        time.sleep(0.1)
+    signed = field(app, FIELDS[0])
+
+    def select_234():
+        signed.queryEditableText().setTextContents("12345")
+        signed.queryText().setSelection(0, 1, 4)
+        settle()
+
+    # ibus takes the program's keys once it has seen its focus: until a
+    # code entry shows in the field, it is not listening yet.
+    for _ in range(20):
+        select_234()
+        xdotool("key", "ctrl+shift+u")
+        settle()
+        composing = texts(app)[0] == "15"  # the selection gives way to the code
+        xdotool("key", "Escape")
+        settle()
+        if composing:
+            break
+    # Backspace over the code's last digit and then its "u" gives it up.
+    for name, typed, keys, wanted in [
+            ("a code given up with Escape", "e9", ["Escape"], ("12345", (1, 4))),
+            ("a code given up with Backspace", "e9", ["BackSpace", "BackSpace"], ("12345", (1, 4))),
+            ("a code for a character the field refuses (é)", "e9", ["space"], ("12345", (1, 4))),
+            ("a code for a digit", "31", ["space"], ("115", None))]:
+        select_234()
+        xdotool("key", "ctrl+shift+u")
+        xdotool("type", typed)
+        xdotool("key", *keys)
+        settle()
+        expect(f"{name} in the signed field", (texts(app)[0], selection(app, FIELDS[0])), wanted)
+
+    select_234()
+    xdotool("key", "ctrl+shift+u")
+    xdotool("type", "ff11")
+    settle()
+    click(field(app, FIELDS[3]))
+    expect("a code still being typed when the field is left goes in as nothing", texts(app),
+           ["12345", "12345", "0011000000111001", "3039"])
+    program.kill()
+    program.wait()
+    ibus.kill()
+    ibus.wait()
 
 
 run_session(run)

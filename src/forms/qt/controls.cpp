@@ -358,6 +358,9 @@ bool TEdit::insertText(int at, const QString& inserted)
 
 bool TEdit::enterFromOutside()
 {
+    // What an input method is composing here is settled first, as an exit
+    // would settle it: the write then finds the text the edit holds.
+    commitPending();
     const forms::Control control = owner_->controlOf(this);
     return control == forms::NoControl || owner_->rules_.enterFromOutside(control);
 }
