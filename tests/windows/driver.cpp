@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -722,31 +723,44 @@ int wmain(int argc, wchar_t* argv[])
         TerminateProcess(process.hProcess, 1);
     expect("closing the window ends the program with 0", exitCode == 0, true);
 
-    // Started minimised, as a shortcut can ask, it starts minimised.
+    // Started minimised, as a shortcut can ask (with or without activating
+    // it), it starts minimised. Restored as the taskbar does it or by a
+    // program, the signed field has the focus, its 0 selected, and typing
+    // goes there.
     startup.dwFlags |= STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWMINNOACTIVE;
-    PROCESS_INFORMATION minimised{};
-    if (CreateProcessW(argv[1], command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &minimised)) {
+    for (const auto& [show, byCommand, how] :
+         {std::tuple(SW_SHOWMINNOACTIVE, true, "SW_SHOWMINNOACTIVE, restored by SC_RESTORE"),
+          std::tuple(SW_SHOWMINIMIZED, true, "SW_SHOWMINIMIZED, restored by SC_RESTORE"),
+          std::tuple(SW_SHOWMINIMIZED, false, "SW_SHOWMINIMIZED, restored by ShowWindow")}) {
+        startup.wShowWindow = WORD(show);
+        PROCESS_INFORMATION minimised{};
+        if (!CreateProcessW(argv[1], command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &minimised))
+            continue;
         HWND window = nullptr;
         waitFor([&] { return (window = FindWindowW(L"KonvertForm", nullptr)) && IsWindowVisible(window); }, 15000);
-        expect("started minimised, the window is minimised", window && IsIconic(window), true);
-        // Restored as the taskbar does it: the signed field has the focus,
-        // its 0 selected, and typing goes there.
+        const std::string started = std::string("started with ") + how + ", the window is minimised";
+        expect(started.c_str(), window && IsIconic(window), true);
         if (window) {
-            PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+            if (byCommand)
+                PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+            else
+                ShowWindowAsync(window, SW_RESTORE);
             waitFor([&] { return !IsIconic(window); });
             SetForegroundWindow(window);
             thread = GetWindowThreadProcessId(window, nullptr);
             const HWND first = FindWindowExW(window, nullptr, L"Edit", nullptr);
             waitFor([&] { return focus() == first; });
-            expect("restored, the signed field has the focus with its 0 selected",
-                   std::vector<std::wstring>{focus() == first ? L"signed" : L"elsewhere", selection(first)}, {L"signed", L"0-1"});
+            const std::string restored = std::string("... restored, the signed field has the focus with its 0 selected (") + how + ")";
+            expect(restored.c_str(), std::vector<std::wstring>{focus() == first ? L"signed" : L"elsewhere", selection(first)},
+                   {L"signed", L"0-1"});
             type(L"7");
             expect("... and typing goes there", text(first), L"7");
             PostMessageW(window, WM_CLOSE, 0, 0);
         }
         if (WaitForSingleObject(minimised.hProcess, 10000) != WAIT_OBJECT_0)
             TerminateProcess(minimised.hProcess, 1);
+        CloseHandle(minimised.hProcess);
+        CloseHandle(minimised.hThread);
     }
 
     // An installer replacing the program closes it through the Restart

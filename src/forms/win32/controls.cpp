@@ -19,6 +19,7 @@ namespace {
 constexpr UINT SettleMessage = WM_APP + 1;
 constexpr UINT TipsMessage = WM_APP + 2;
 constexpr UINT BackToBoxMessage = WM_APP + 3;
+constexpr UINT FocusBackMessage = WM_APP + 4;
 constexpr UINT_PTR RefusalTimer = 1;
 constexpr wchar_t FormClass[] = L"KonvertForm";
 
@@ -485,6 +486,23 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_SIZE:
+        // Restored from minimised while active (started minimised with
+        // activation, then restored from the taskbar or by a program): the
+        // system leaves the keyboard with the form itself, where typing goes
+        // nowhere. Once the restore is over, it goes back to the control
+        // that had it, or the first one.
+        if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
+            PostMessageW(window, FocusBackMessage, 0, 0);
+        break;
+    case FocusBackMessage:
+        if (GetActiveWindow() == window && IsWindowEnabled(window) && controlOf(GetFocus()) == forms::NoControl) {
+            if (lastFocus_ && IsWindow(lastFocus_))
+                ::SetFocus(lastFocus_);
+            else
+                rules_.start();
+        }
+        return 0;
     case BackToBoxMessage: {
         std::pair<HWND, HWND> search{window, nullptr};
         EnumThreadWindows(GetCurrentThreadId(), findBox, LPARAM(&search));
