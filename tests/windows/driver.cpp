@@ -621,6 +621,25 @@ int wmain(int argc, wchar_t* argv[])
     expect("... and then the focus back in the signed field with 40000 selected",
            std::vector<std::wstring>{focus() == edits[0] ? L"signed" : L"elsewhere", selection(edits[0])}, {L"signed", L"0-5"});
 
+    // Switched away to another program and back (Alt+Tab) with
+    // Prekoracenje open: once the box is closed, the keyboard is back in the
+    // signed field, not in that other program.
+    const HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 620, 420, 300, 120,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    press(VK_TAB);
+    waitFor([] { return box().window != nullptr; });
+    SetForegroundWindow(other);
+    settle();
+    SetForegroundWindow(box().window);
+    settle();
+    press(VK_RETURN);
+    waitFor([] { return box().window == nullptr && GetForegroundWindow() == form; });
+    expect("switched away and back with Prekoracenje open, closing it gives the keyboard back to the signed field",
+           std::vector<std::wstring>{GetForegroundWindow() == form ? L"Konvert" : L"elsewhere",
+                                     focus() == edits[0] ? L"signed" : L"elsewhere", selection(edits[0])},
+           {L"Konvert", L"signed", L"0-5"});
+    DestroyWindow(other);
+
     // The error box for a pasted "1.5".
     setClipboard(L"1.5");
     press(VK_INSERT, {VK_SHIFT});

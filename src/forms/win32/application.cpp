@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,22 @@ LRESULT CALLBACK centreBox(int code, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CallNextHookEx(centring, code, wParam, lParam);
+}
+
+// Whether the last key or click the box took came while it was the window
+// in front: then the user closed it there.
+HHOOK watchingInput = nullptr;
+bool closedInFront = false;
+
+LRESULT CALLBACK watchInput(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == MSGF_DIALOGBOX) {
+        const auto* message = reinterpret_cast<const MSG*>(lParam);
+        if ((message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST)
+            || (message->message >= WM_MOUSEFIRST && message->message <= WM_MOUSELAST))
+            closedInFront = GetForegroundWindow() == GetAncestor(message->hwnd, GA_ROOT);
+    }
+    return CallNextHookEx(watchingInput, code, wParam, lParam);
 }
 
 }  // namespace
@@ -161,10 +178,24 @@ void TApplication::box(const std::wstring& text, UINT type, bool centred)
         centreOver = owner;
         centring = SetWindowsHookExW(WH_CBT, centreBox, nullptr, GetCurrentThreadId());
     }
+    const HHOOK outerWatch = std::exchange(watchingInput, SetWindowsHookExW(WH_MSGFILTER, watchInput, nullptr, GetCurrentThreadId()));
+    closedInFront = false;
     MessageBoxW(owner, text.c_str(), Wide(title_).c_str(), type | MB_APPLMODAL);
     if (centring) {
         UnhookWindowsHookEx(centring);
         centring = nullptr;
+    }
+    UnhookWindowsHookEx(std::exchange(watchingInput, outerWatch));
+    // Closed by the user, the box had the keyboard: the form takes it back.
+    // Windows gives it to the box's owner on its own; a window manager
+    // (Wine's) may give it to the window that had it before the box.
+    // It may do so a moment after the box is gone, so for a moment the form
+    // takes the keyboard back whenever it loses it.
+    if (std::exchange(closedInFront, false) && mainForm_ && owner == mainForm_->handle_) {
+        mainForm_->reclaiming_ = true;
+        mainForm_->reclaimUntil_ = GetTickCount() + 1000;
+        if (GetForegroundWindow() != owner)
+            SetForegroundWindow(owner);
     }
 }
 

@@ -20,6 +20,7 @@ constexpr UINT SettleMessage = WM_APP + 1;
 constexpr UINT TipsMessage = WM_APP + 2;
 constexpr UINT BackToBoxMessage = WM_APP + 3;
 constexpr UINT FocusBackMessage = WM_APP + 4;
+constexpr UINT ReclaimMessage = WM_APP + 5;
 constexpr UINT_PTR RefusalTimer = 1;
 constexpr wchar_t FormClass[] = L"KonvertForm";
 
@@ -475,8 +476,11 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // The focus comes back where it was when the form was left. While
         // one of the program's boxes is open (the form is disabled), the box
         // keeps the keyboard, whoever brings the form to the front.
-        if (LOWORD(wParam) == WA_INACTIVE)
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            if (reclaiming_ && LONG(reclaimUntil_ - GetTickCount()) > 0 && IsWindowEnabled(window))
+                PostMessageW(window, ReclaimMessage, 0, 0);
             break;
+        }
         if (!IsWindowEnabled(window)) {
             PostMessageW(window, BackToBoxMessage, 0, 0);
             break;
@@ -495,6 +499,10 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
             PostMessageW(window, FocusBackMessage, 0, 0);
         break;
+    case ReclaimMessage:
+        if (std::exchange(reclaiming_, false))
+            SetForegroundWindow(window);
+        return 0;
     case FocusBackMessage:
         if (GetActiveWindow() == window && IsWindowEnabled(window) && controlOf(GetFocus()) == forms::NoControl) {
             if (lastFocus_ && IsWindow(lastFocus_))

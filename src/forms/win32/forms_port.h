@@ -181,6 +181,10 @@ private:
     std::vector<TControl*> controls_;  // every control, in the order made
     std::vector<TControl*> tabOrder_;  // those that take the focus
     HWND lastFocus_ = nullptr;         // the control that last had the focus
+    // Until this tick count, the form takes the activation back if it loses
+    // it: a box the user just closed over it had the keyboard.
+    DWORD reclaimUntil_ = 0;
+    bool reclaiming_ = false;
     HWND tooltip_ = nullptr;           // the edits' descriptions
     HWND refusalTip_ = nullptr;        // why a paste was refused
     std::wstring refusalTipText_;      // ... its text
