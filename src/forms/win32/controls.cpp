@@ -91,6 +91,19 @@ std::wstring utf16(std::u32string_view text)
     return wide;
 }
 
+std::u32string utf32(std::wstring_view text)
+{
+    std::u32string wide;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t unit = text[i];
+        if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff)
+            wide += 0x10000 + ((unit - 0xd800) << 10) + (char32_t(text[++i]) - 0xdc00);
+        else
+            wide += unit;
+    }
+    return wide;
+}
+
 }  // namespace
 
 TControl::TControl(TForm* owner, const wchar_t* windowClass, const char*, TBounds bounds, const char* text, DWORD style,
@@ -294,6 +307,24 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
             = accessibleObject(handle_, wParam, lParam, {RefusalObject, OBJID_CLIENT, refusal_, ROLE_SYSTEM_ALERT, {}, {}}))
             return object;
         break;
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+        // The composition shows in the input method's own window, not in
+        // the field: the edit would put it over the selection, which is then
+        // gone whatever the commit turns out to be.
+        if (OnKeyPress)
+            return DefWindowProcW(handle_, message, wParam, lParam);
+        break;
+    case WM_IME_COMPOSITION:
+        if (OnKeyPress) {
+            constexpr LPARAM result = GCS_RESULTSTR | GCS_RESULTCLAUSE | GCS_RESULTREADSTR | GCS_RESULTREADCLAUSE;
+            if (lParam & GCS_RESULTSTR)
+                commit();
+            if (lParam & ~result)
+                return DefWindowProcW(handle_, message, wParam, lParam & ~result);
+            return 0;
+        }
+        break;
     case WM_PASTE:
         paste();
         return 0;
@@ -387,8 +418,32 @@ void TEdit::erase()
     byDefault(EM_REPLACESEL, TRUE, LPARAM(L""));
 }
 
-// An input method's composition goes in as its result, through WM_CHAR and
-// so through the filter.
+// An input method's commit is one input: it goes in whole, as the filter
+// leaves each character, when every character passes, and otherwise
+// nothing changes.
+void TEdit::commit()
+{
+    const HIMC context = ImmGetContext(handle_);
+    if (!context)
+        return;
+    const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+    std::wstring result(bytes > 0 ? std::size_t(bytes) / sizeof(wchar_t) : 0, L'\0');
+    if (!result.empty())
+        ImmGetCompositionStringW(context, GCS_RESULTSTR, result.data(), DWORD(result.size() * sizeof(wchar_t)));
+    ImmReleaseContext(handle_, context);
+    const std::u32string committed = utf32(result);
+    const std::u32string kept = forms::filtered(committed, [this](char32_t character) {
+        if (!Application()->Guard([&] { OnKeyPress(this, character); }))
+            return char32_t(0);
+        return character;
+    });
+    if (kept.empty() || kept.size() != committed.size())
+        return;
+    const std::wstring text = utf16(kept);
+    byDefault(EM_REPLACESEL, TRUE, LPARAM(text.c_str()));
+}
+
+// An input method's composition goes in as its result, through commit().
 void TEdit::commitPending()
 {
     if (const HIMC context = ImmGetContext(handle_)) {

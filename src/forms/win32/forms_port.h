@@ -96,6 +96,8 @@ private:
     // Pastes `pasted` over characters `start` to `end` (-1: the end of the
     // text); false when it was refused, and then nothing changed.
     bool pasteText(const std::wstring& pasted, int start, int end);
+    // What an input method committed goes in as one input.
+    void commit();
     void commitPending();
     void fit();
 
