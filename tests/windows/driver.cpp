@@ -298,11 +298,12 @@ std::vector<std::wstring> accessible(HWND window, LONG object = OBJID_CLIENT)
     return answers;
 }
 
-// Sets the value of an edit as a screen reader or dictation tool does.
-HRESULT setValue(HWND window, const std::wstring& value)
+// Sets the value of an edit (or of another of its objects) as a screen
+// reader or dictation tool does.
+HRESULT setValue(HWND window, const std::wstring& value, LONG object = OBJID_CLIENT)
 {
     IAccessible* found = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&found))) || !found)
+    if (FAILED(AccessibleObjectFromWindow(window, DWORD(object), IID_IAccessible, reinterpret_cast<void**>(&found))) || !found)
         return E_FAIL;
     VARIANT self{};
     self.vt = VT_I4;
@@ -459,9 +460,14 @@ int wmain(int argc, wchar_t* argv[])
     setValue(edits[2], L"0b101");
     expect("a value set through MSAA is cleaned as a paste", text(edits[2]), L"101");
     SendMessageW(edits[2], EM_SETSEL, 1, 2);
-    setValue(edits[2], std::wstring(4097, L'1'));
-    expect("... and one over the limit changes nothing, the selection included",
-           std::vector<std::wstring>{text(edits[2]), selection(edits[2])}, {L"101", L"1-2"});
+    const HRESULT refused = setValue(edits[2], std::wstring(4097, L'1'));
+    expect("... and one over the limit changes nothing, the selection included, and says it failed",
+           std::vector<std::wstring>{text(edits[2]), selection(edits[2]), FAILED(refused) ? L"failed" : L"succeeded"},
+           {L"101", L"1-2", L"failed"});
+    // The object that carries a field's refusal alert takes no value.
+    const HRESULT throughAlert = setValue(edits[2], L"abc\r\n1", 1);
+    expect("a value set through the refusal alert's object is refused, and changes nothing",
+           std::vector<std::wstring>{text(edits[2]), FAILED(throughAlert) ? L"failed" : L"succeeded"}, {L"101", L"failed"});
     SendMessageW(edits[2], WM_SETTEXT, 0, LPARAM(L"0"));
     DWORD processId = 0;
     GetWindowThreadProcessId(form, &processId);
@@ -566,6 +572,28 @@ int wmain(int argc, wchar_t* argv[])
     click(button, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
     expect("a click on Konvert leaves the hex field", texts(), {L"32767", L"32767", L"0111111111111111", L"7fff"});
     expect("... and the button has the focus", focus() == button, true);
+
+    // The button's default action, as voice control and switch access click
+    // it, is a click: the hex field is left first.
+    click(edits[3], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    selectAllIn(edits[3]);
+    type(L"7ffe");
+    {
+        IAccessible* konvert = nullptr;
+        HRESULT done = E_FAIL;
+        if (SUCCEEDED(AccessibleObjectFromWindow(button, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&konvert)))
+            && konvert) {
+            VARIANT self{};
+            self.vt = VT_I4;
+            self.lVal = CHILDID_SELF;
+            done = konvert->accDoDefaultAction(self);
+            konvert->Release();
+        }
+        waitFor([] { return focus() == button; });
+        expect("Konvert's default action leaves the hex field, as a click does",
+               std::vector<std::wstring>{SUCCEEDED(done) ? L"done" : L"failed", text(edits[0]), focus() == button ? L"Konvert" : L"elsewhere"},
+               {L"done", L"32766", L"Konvert"});
+    }
 
     // A silent refusal, which a screen reader hears of as an alert.
     click(edits[1], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);

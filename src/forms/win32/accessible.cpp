@@ -106,10 +106,11 @@ public:
     }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override
     {
+        if (isSelf(child) && answers_.readOnly)
+            return E_ACCESSDENIED;
         if (!isSelf(child) || !answers_.setValue)
             return standard_->put_accValue(child, value);
-        answers_.setValue(value ? std::wstring(value) : std::wstring());
-        return S_OK;
+        return answers_.setValue(value ? std::wstring(value) : std::wstring()) ? S_OK : E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override { return standard_->get_accChildCount(count); }
@@ -150,7 +151,13 @@ public:
     {
         return standard_->accHitTest(left, top, child);
     }
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override { return standard_->accDoDefaultAction(child); }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
+    {
+        if (!isSelf(child) || !answers_.defaultAction)
+            return standard_->accDoDefaultAction(child);
+        answers_.defaultAction();
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override { return standard_->put_accName(child, name); }
 
 private:

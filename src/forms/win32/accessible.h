@@ -25,8 +25,13 @@ struct AccessibleAnswers {
     std::wstring name;
     LONG role = 0;
     std::wstring description;
-    // Where assistive technology sets the value, if it is not the system's.
-    std::function<void(const std::wstring&)> setValue;
+    // Where assistive technology sets the value, if it is not the system's:
+    // false when the value was refused, and then nothing changed.
+    std::function<bool(const std::wstring&)> setValue;
+    // The value cannot be set through this object at all.
+    bool readOnly = false;
+    // What the default action does, if it is not the system's.
+    std::function<void()> defaultAction;
 };
 
 // The answer to a WM_GETOBJECT (`wParam`, `lParam`) sent to `window`: its

@@ -21,6 +21,7 @@ constexpr UINT TipsMessage = WM_APP + 2;
 constexpr UINT BackToBoxMessage = WM_APP + 3;
 constexpr UINT FocusBackMessage = WM_APP + 4;
 constexpr UINT ReclaimMessage = WM_APP + 5;
+constexpr UINT ClickFromOutsideMessage = WM_APP + 6;
 constexpr UINT_PTR RefusalTimer = 1;
 constexpr wchar_t FormClass[] = L"KonvertForm";
 
@@ -301,10 +302,11 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // technology goes in as a paste; and the last refusal, as an alert.
         if (const LRESULT object = accessibleObject(
                 handle_, wParam, lParam,
-                {OBJID_CLIENT, OBJID_CLIENT, {}, 0, description_, [this](const std::wstring& value) { pasteText(value, 0, -1); }}))
+                {OBJID_CLIENT, OBJID_CLIENT, {}, 0, description_, [this](const std::wstring& value) { return pasteText(value, 0, -1); }, false, {}}))
             return object;
+        // The alert only says what was refused: nothing is written through it.
         if (const LRESULT object
-            = accessibleObject(handle_, wParam, lParam, {RefusalObject, OBJID_CLIENT, refusal_, ROLE_SYSTEM_ALERT, {}, {}}))
+            = accessibleObject(handle_, wParam, lParam, {RefusalObject, OBJID_CLIENT, refusal_, ROLE_SYSTEM_ALERT, {}, {}, true, {}}))
             return object;
         break;
     case WM_IME_STARTCOMPOSITION:
@@ -461,10 +463,21 @@ TButton::TButton(TForm* owner, const char* name, TBounds bounds, const char* cap
 
 LRESULT TButton::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // A push button, which Wine's object for it does not say.
+    // A push button, which Wine's object for it does not say. Its default
+    // action (voice control's and switch access's click, which Wine's object
+    // does not do) is a click, the edit being left first; once the call is
+    // over, so that a box never keeps the caller waiting.
     if (message == WM_GETOBJECT)
-        if (const LRESULT object = accessibleObject(handle_, wParam, lParam, {OBJID_CLIENT, OBJID_CLIENT, {}, ROLE_SYSTEM_PUSHBUTTON, {}, {}}))
+        if (const LRESULT object = accessibleObject(
+                handle_, wParam, lParam,
+                {OBJID_CLIENT, OBJID_CLIENT, {}, ROLE_SYSTEM_PUSHBUTTON, {}, {}, false,
+                 [this] { PostMessageW(handle_, ClickFromOutsideMessage, 0, 0); }}))
             return object;
+    if (message == ClickFromOutsideMessage) {
+        if (owner_->rules_.enterFromOutside(owner_->controlOf(handle_)))
+            SendMessageW(GetParent(handle_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(handle_), BN_CLICKED), LPARAM(handle_));
+        return 0;
+    }
     return byDefault(message, wParam, lParam);
 }
 
@@ -575,7 +588,7 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETOBJECT:
         // Named by its title, which Wine's object for the window does not say.
-        if (const LRESULT object = accessibleObject(window, wParam, lParam, {OBJID_WINDOW, OBJID_WINDOW, textOf(window), 0, {}, {}}))
+        if (const LRESULT object = accessibleObject(window, wParam, lParam, {OBJID_WINDOW, OBJID_WINDOW, textOf(window), 0, {}, {}, false, {}}))
             return object;
         break;
     case WM_SETFOCUS:
