@@ -468,6 +468,17 @@ int wmain(int argc, wchar_t* argv[])
     const HRESULT throughAlert = setValue(edits[2], L"abc\r\n1", 1);
     expect("a value set through the refusal alert's object is refused, and changes nothing",
            std::vector<std::wstring>{text(edits[2]), FAILED(throughAlert) ? L"failed" : L"succeeded"}, {L"101", L"failed"});
+    // So is text another program writes with WM_SETTEXT or EM_REPLACESEL.
+    SendMessageW(edits[2], EM_SETSEL, 1, 2);
+    SendMessageW(edits[2], EM_REPLACESEL, TRUE, LPARAM(L"0b11\r\n0"));
+    expect("EM_REPLACESEL from another program goes in as a paste", text(edits[2]), L"1111");
+    const LRESULT setHuge = SendMessageW(edits[2], WM_SETTEXT, 0, LPARAM(std::wstring(5000, L'1').c_str()));
+    expect("... WM_SETTEXT over the limit is refused, saying why under the field",
+           std::vector<std::wstring>{text(edits[2]), setHuge ? L"set" : L"refused", refusalShownUnder(edits[2]) ? L"tip" : L"no tip"},
+           {L"1111", L"refused", L"tip"});
+    SendMessageW(edits[1], WM_SETTEXT, 0, LPARAM(L"12\r\n34"));
+    expect("... and WM_SETTEXT brings the first line", text(edits[1]), L"12");
+    SendMessageW(edits[1], WM_SETTEXT, 0, LPARAM(L"0"));
     SendMessageW(edits[2], WM_SETTEXT, 0, LPARAM(L"0"));
     DWORD processId = 0;
     GetWindowThreadProcessId(form, &processId);

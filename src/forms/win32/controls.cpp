@@ -169,7 +169,11 @@ TEdit::~TEdit()
 
 std::string TEdit::Text() const { return Narrow(textOf(handle_)); }
 
-void TEdit::SetText(std::string_view text) { SetWindowTextW(handle_, Wide(text).c_str()); }
+void TEdit::SetText(std::string_view text)
+{
+    const std::wstring wide = Wide(text);
+    byDefault(WM_SETTEXT, 0, LPARAM(wide.c_str()));
+}
 
 void TEdit::SetFocus()
 {
@@ -327,6 +331,18 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    // Text another program writes (a dictation tool, assistive technology
+    // through the system's object) goes in as a paste: cleaned, its first
+    // line, refused whole over the limit. The program's own writes go past.
+    case WM_SETTEXT:
+        return pasteText(lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", 0, -1) ? TRUE : FALSE;
+    case EM_REPLACESEL: {
+        DWORD start = 0;
+        DWORD end = 0;
+        byDefault(EM_GETSEL, WPARAM(&start), LPARAM(&end));
+        pasteText(lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", int(start), int(end));
+        return 0;
+    }
     case WM_PASTE:
         paste();
         return 0;
