@@ -455,31 +455,6 @@ int wmain(int argc, wchar_t* argv[])
     expect("MSAA: name and role of the button", std::vector<std::wstring>(accessible(button)).at(0) + L" "
                + accessible(button).at(1), L"Konvert " + std::to_wstring(ROLE_SYSTEM_PUSHBUTTON));
     expect("MSAA: the window's name is its title", accessible(form, OBJID_WINDOW).at(0), L"DAZUDOV IRIVEDAZOZ");
-    // A value set through MSAA goes in as a paste does: cleaned, and refused
-    // whole over the limit, the selection then as it was.
-    setValue(edits[2], L"0b101");
-    expect("a value set through MSAA is cleaned as a paste", text(edits[2]), L"101");
-    SendMessageW(edits[2], EM_SETSEL, 1, 2);
-    const HRESULT refused = setValue(edits[2], std::wstring(4097, L'1'));
-    expect("... and one over the limit changes nothing, the selection included, and says it failed",
-           std::vector<std::wstring>{text(edits[2]), selection(edits[2]), FAILED(refused) ? L"failed" : L"succeeded"},
-           {L"101", L"1-2", L"failed"});
-    // The object that carries a field's refusal alert takes no value.
-    const HRESULT throughAlert = setValue(edits[2], L"abc\r\n1", 1);
-    expect("a value set through the refusal alert's object is refused, and changes nothing",
-           std::vector<std::wstring>{text(edits[2]), FAILED(throughAlert) ? L"failed" : L"succeeded"}, {L"101", L"failed"});
-    // So is text another program writes with WM_SETTEXT or EM_REPLACESEL.
-    SendMessageW(edits[2], EM_SETSEL, 1, 2);
-    SendMessageW(edits[2], EM_REPLACESEL, TRUE, LPARAM(L"0b11\r\n0"));
-    expect("EM_REPLACESEL from another program goes in as a paste", text(edits[2]), L"1111");
-    const LRESULT setHuge = SendMessageW(edits[2], WM_SETTEXT, 0, LPARAM(std::wstring(5000, L'1').c_str()));
-    expect("... WM_SETTEXT over the limit is refused, saying why under the field",
-           std::vector<std::wstring>{text(edits[2]), setHuge ? L"set" : L"refused", refusalShownUnder(edits[2]) ? L"tip" : L"no tip"},
-           {L"1111", L"refused", L"tip"});
-    SendMessageW(edits[1], WM_SETTEXT, 0, LPARAM(L"12\r\n34"));
-    expect("... and WM_SETTEXT brings the first line", text(edits[1]), L"12");
-    SendMessageW(edits[1], WM_SETTEXT, 0, LPARAM(L"0"));
-    SendMessageW(edits[2], WM_SETTEXT, 0, LPARAM(L"0"));
     DWORD processId = 0;
     GetWindowThreadProcessId(form, &processId);
     const HWINEVENTHOOK hook
@@ -678,6 +653,8 @@ int wmain(int argc, wchar_t* argv[])
                                      focus() == edits[0] ? L"signed" : L"elsewhere", selection(edits[0])},
            {L"Konvert", L"signed", L"0-5"});
     DestroyWindow(other);
+    SetForegroundWindow(form);
+    waitFor([] { return GetForegroundWindow() == form && focus() == edits[0]; });
 
     // The error box for a pasted "1.5".
     setClipboard(L"1.5");
@@ -772,6 +749,57 @@ int wmain(int argc, wchar_t* argv[])
     setClipboard(L"1111 0000\r\n1010\r\n");
     press(VK_INSERT, {VK_SHIFT});
     expect("a binary line with its line break arrives as its digits", text(edits[2]), L"11110000");
+
+    // A write from outside into a field without the focus is a click there
+    // and a paste: the focused field is left first (and converts), and a
+    // refusal there, with its box, refuses the write.
+    click(edits[0], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    selectAllIn(edits[0]);
+    type(L"-2");
+    SendMessageW(edits[3], WM_SETTEXT, 0, LPARAM(L"7f"));
+    expect("WM_SETTEXT into hex from the signed field leaves the signed field first",
+           std::vector<std::wstring>{texts().at(0), texts().at(1), texts().at(3), focus() == edits[3] ? L"hex" : L"elsewhere"},
+           {L"-2", L"65534", L"7f", L"hex"});
+    click(edits[0], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    expect("... and leaving hex converts it", texts().at(0), L"127");
+    selectAllIn(edits[0]);
+    type(L"99999");
+    DWORD_PTR written = TRUE;
+    const LRESULT sent = SendMessageTimeoutW(edits[3], WM_SETTEXT, 0, LPARAM(L"1"), SMTO_NORMAL, 2000, &written);
+    expect("... and from 99999, answered at once, refused", std::vector<std::wstring>{sent ? L"answered" : L"timed out",
+           written ? L"written" : L"refused"}, {L"answered", L"refused"});
+    waitFor([] { return box().window != nullptr; });
+    expect("... with Prekoracenje", box().message, L"Prekoracenje");
+    press(VK_RETURN);
+    waitFor([] { return box().window == nullptr && focus() == edits[0]; });
+    expect("... hex unchanged, the focus back in the signed field",
+           std::vector<std::wstring>{texts().at(3), focus() == edits[0] ? L"signed" : L"elsewhere"}, {L"7f", L"signed"});
+    selectAllIn(edits[0]);
+    type(L"0");
+    click(edits[2], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    // A value set through MSAA goes in as a paste does: cleaned, and refused
+    // whole over the limit, the selection then as it was.
+    setValue(edits[2], L"0b101");
+    expect("a value set through MSAA is cleaned as a paste", text(edits[2]), L"101");
+    SendMessageW(edits[2], EM_SETSEL, 1, 2);
+    const HRESULT refused = setValue(edits[2], std::wstring(4097, L'1'));
+    expect("... and one over the limit changes nothing, the selection included, and says it failed",
+           std::vector<std::wstring>{text(edits[2]), selection(edits[2]), FAILED(refused) ? L"failed" : L"succeeded"},
+           {L"101", L"1-2", L"failed"});
+    // The object that carries a field's refusal alert takes no value.
+    const HRESULT throughAlert = setValue(edits[2], L"abc\r\n1", 1);
+    expect("a value set through the refusal alert's object is refused, and changes nothing",
+           std::vector<std::wstring>{text(edits[2]), FAILED(throughAlert) ? L"failed" : L"succeeded"}, {L"101", L"failed"});
+    // So is text another program writes with WM_SETTEXT or EM_REPLACESEL.
+    SendMessageW(edits[2], EM_SETSEL, 1, 2);
+    SendMessageW(edits[2], EM_REPLACESEL, TRUE, LPARAM(L"0b11\r\n0"));
+    expect("EM_REPLACESEL from another program goes in as a paste", text(edits[2]), L"1111");
+    const LRESULT setHuge = SendMessageW(edits[2], WM_SETTEXT, 0, LPARAM(std::wstring(5000, L'1').c_str()));
+    expect("... WM_SETTEXT over the limit is refused, saying why under the field",
+           std::vector<std::wstring>{text(edits[2]), setHuge ? L"set" : L"refused", refusalShownUnder(edits[2]) ? L"tip" : L"no tip"},
+           {L"1111", L"refused", L"tip"});
+    SendMessageW(edits[1], WM_SETTEXT, 0, LPARAM(L"12\r\n34"));
+    expect("... and WM_SETTEXT brings the first line", text(edits[1]), L"12");
 
     PostMessageW(form, WM_CLOSE, 0, 0);
     DWORD exitCode = 1;

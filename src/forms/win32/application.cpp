@@ -173,6 +173,11 @@ void TApplication::box(const std::wstring& text, UINT type, bool centred)
 {
     for (TForm* form : forms_)
         form->rules_.boxShown();
+    // Another program waiting on a message it sent (a text it writes into a
+    // field) has its answer now, not once the box is closed: the box makes
+    // that write stale, so it is refused.
+    if (InSendMessage())
+        ReplyMessage(FALSE);
     const HWND owner = mainForm_ ? mainForm_->handle_ : GetActiveWindow();
     if (centred) {
         centreOver = owner;
@@ -193,7 +198,7 @@ void TApplication::box(const std::wstring& text, UINT type, bool centred)
     // takes the keyboard back whenever it loses it.
     if (std::exchange(closedInFront, false) && mainForm_ && owner == mainForm_->handle_) {
         mainForm_->reclaiming_ = true;
-        mainForm_->reclaimUntil_ = GetTickCount() + 1000;
+        mainForm_->reclaimUntil_ = GetTickCount() + 2000;
         if (GetForegroundWindow() != owner)
             SetForegroundWindow(owner);
     }

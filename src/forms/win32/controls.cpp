@@ -306,7 +306,7 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // technology goes in as a paste; and the last refusal, as an alert.
         if (const LRESULT object = accessibleObject(
                 handle_, wParam, lParam,
-                {OBJID_CLIENT, OBJID_CLIENT, {}, 0, description_, [this](const std::wstring& value) { return pasteText(value, 0, -1); }, false, {}}))
+                {OBJID_CLIENT, OBJID_CLIENT, {}, 0, description_, [this](const std::wstring& value) { return writeFromOutside(value, false); }, false, {}}))
             return object;
         // The alert only says what was refused: nothing is written through it.
         if (const LRESULT object
@@ -334,15 +334,12 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
     // Text another program writes (a dictation tool, assistive technology
     // through the system's object) goes in as a paste: cleaned, its first
     // line, refused whole over the limit. The program's own writes go past.
+    // Into a field without the focus, it is a click there first.
     case WM_SETTEXT:
-        return pasteText(lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", 0, -1) ? TRUE : FALSE;
-    case EM_REPLACESEL: {
-        DWORD start = 0;
-        DWORD end = 0;
-        byDefault(EM_GETSEL, WPARAM(&start), LPARAM(&end));
-        pasteText(lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", int(start), int(end));
+        return writeFromOutside(lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", false) ? TRUE : FALSE;
+    case EM_REPLACESEL:
+        writeFromOutside(lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", true);
         return 0;
-    }
     case WM_PASTE:
         paste();
         return 0;
@@ -395,6 +392,22 @@ void TEdit::paste()
     DWORD end = 0;
     SendMessageW(handle_, EM_GETSEL, WPARAM(&start), LPARAM(&end));
     pasteText(pasted, int(start), int(end));
+}
+
+bool TEdit::writeFromOutside(const std::wstring& written, bool overSelection)
+{
+    // What an input method is composing here is settled first, and the
+    // field that has the focus is left, as a click here would leave it.
+    commitPending();
+    if (const forms::Control control = owner_->controlOf(handle_);
+        control != forms::NoControl && !owner_->rules_.enterFromOutside(control))
+        return false;
+    if (!overSelection)
+        return pasteText(written, 0, -1);
+    DWORD start = 0;
+    DWORD end = 0;
+    byDefault(EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    return pasteText(written, int(start), int(end));
 }
 
 bool TEdit::pasteText(const std::wstring& pasted, int start, int end)

@@ -96,6 +96,10 @@ private:
     // Pastes `pasted` over characters `start` to `end` (-1: the end of the
     // text); false when it was refused, and then nothing changed.
     bool pasteText(const std::wstring& pasted, int start, int end);
+    // Text another program writes: over the whole text, or over the
+    // selection. A write into an edit without the focus enters it first, as
+    // a click would; false when it was refused, and then nothing changed.
+    bool writeFromOutside(const std::wstring& written, bool overSelection);
     // What an input method committed goes in as one input.
     void commit();
     void commitPending();
@@ -183,8 +187,9 @@ private:
     std::vector<TControl*> controls_;  // every control, in the order made
     std::vector<TControl*> tabOrder_;  // those that take the focus
     HWND lastFocus_ = nullptr;         // the control that last had the focus
-    // Until this tick count, the form takes the activation back if it loses
-    // it: a box the user just closed over it had the keyboard.
+    // Until this tick count, two seconds after a box the user closed over
+    // it (the box had the keyboard), the form takes the activation back
+    // once if it loses it.
     DWORD reclaimUntil_ = 0;
     bool reclaiming_ = false;
     HWND tooltip_ = nullptr;           // the edits' descriptions
