@@ -6,7 +6,7 @@ tool, voice control, switch access, a second screen reader): exact calls
 first, then a client that calls at random, with a fixed seed and a bounded
 time, checking the contract after every call.
 
-    assistive_clients.py KONVERT [SEED]   (inside dbus-run-session, see assistive_clients.sh)
+    assistive_clients.py KONVERT [SEED]   (inside dbus-run-session, see on_desktop.sh)
 """
 import os
 import random

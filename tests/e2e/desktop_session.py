@@ -6,7 +6,7 @@ xdotool by keyboard and mouse as a user would, and read back through the
 accessibility bus as a screen reader would. Whichever way it ends, the
 processes it started end with it.
 
-    desktop_session.py KONVERT ICON   (inside dbus-run-session, see desktop_session.sh)
+    desktop_session.py KONVERT ICON   (inside dbus-run-session, see on_desktop.sh)
 """
 import os
 import subprocess

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Konvert developers
 # SPDX-License-Identifier: MIT
-# Runs assistive_clients.py on a private Xvfb display with openbox and an
-# accessibility bus of its own.   assistive_clients.sh KONVERT [SEED]
+# Runs a desktop test (one of the Python scripts beside it) on a private
+# Xvfb display with openbox and an accessibility bus of its own.
+#   on_desktop.sh SCRIPT.py ARGUMENT …
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -14,4 +15,4 @@ dbus-run-session -- bash -c '
     launcher=$!
     trap "kill $launcher 2>/dev/null || true" EXIT
     sleep 0.5
-    /usr/bin/python3 "$0" "$@"' "$here/assistive_clients.py" "$@"
+    /usr/bin/python3 "$0" "$@"' "$here/$1" "${@:2}"
