@@ -3,14 +3,18 @@
 
 // What the Windows port computes on its own, on the Windows runtime.
 
+#include "accessible.h"
 #include "forms.h"
 
 #include <gtest/gtest.h>
 
 #include <imm.h>
+#include <oleacc.h>
+#include <servprov.h>
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 TEST(TitleFor, TheExecutablesNameCutAtItsFirstDotInLowerCaseAfterTheFirst)
 {
@@ -100,4 +104,250 @@ TEST(InputMethod, ACommitIsOneInput)
         EXPECT_EQ(shown(edit.Handle()), c.after) << Narrow(c.composed);
     }
     ImmReleaseContext(edit.Handle(), context);
+}
+
+namespace {
+
+// The system's annotation service as far as the port uses it: it notes
+// every annotation, and takes them, or refuses them as Wine does.
+class Annotations final : public IAccPropServices {
+public:
+    struct Made {
+        HWND window;
+        LONG object;
+        std::wstring what;  // "clear", "name=…", "role=…", "description=…"
+    };
+    std::vector<Made> made;
+    HRESULT answer = S_OK;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IAccPropServices)) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        *object = this;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+    HRESULT STDMETHODCALLTYPE SetHwndProp(HWND window, DWORD object, DWORD child, MSAAPROPID property, VARIANT value) override
+    {
+        return note(window, object, child, property, value.vt == VT_I4 ? std::to_wstring(value.lVal) : L"?");
+    }
+    HRESULT STDMETHODCALLTYPE SetHwndPropStr(HWND window, DWORD object, DWORD child, MSAAPROPID property, LPCWSTR text) override
+    {
+        return note(window, object, child, property, text);
+    }
+    HRESULT STDMETHODCALLTYPE ClearHwndProps(HWND window, DWORD object, DWORD child, const MSAAPROPID*, int) override
+    {
+        made.push_back({window, LONG(object), child == CHILDID_SELF ? L"clear" : L"clear a child"});
+        return answer;
+    }
+
+    HRESULT STDMETHODCALLTYPE SetPropValue(const BYTE*, DWORD, MSAAPROPID, VARIANT) override { return E_UNEXPECTED; }
+    HRESULT STDMETHODCALLTYPE SetPropServer(const BYTE*, DWORD, const MSAAPROPID*, int, IAccPropServer*, AnnoScope) override
+    {
+        return E_UNEXPECTED;
+    }
+    HRESULT STDMETHODCALLTYPE ClearProps(const BYTE*, DWORD, const MSAAPROPID*, int) override { return E_UNEXPECTED; }
+    HRESULT STDMETHODCALLTYPE SetHwndPropServer(HWND, DWORD, DWORD, const MSAAPROPID*, int, IAccPropServer*, AnnoScope) override
+    {
+        return E_UNEXPECTED;
+    }
+    HRESULT STDMETHODCALLTYPE ComposeHwndIdentityString(HWND, DWORD, DWORD, BYTE**, DWORD*) override { return E_UNEXPECTED; }
+    HRESULT STDMETHODCALLTYPE DecomposeHwndIdentityString(const BYTE*, DWORD, HWND*, DWORD*, DWORD*) override
+    {
+        return E_UNEXPECTED;
+    }
+    HRESULT STDMETHODCALLTYPE SetHmenuProp(HMENU, DWORD, MSAAPROPID, VARIANT) override { return E_UNEXPECTED; }
+    HRESULT STDMETHODCALLTYPE SetHmenuPropStr(HMENU, DWORD, MSAAPROPID, LPCWSTR) override { return E_UNEXPECTED; }
+    HRESULT STDMETHODCALLTYPE SetHmenuPropServer(HMENU, DWORD, const MSAAPROPID*, int, IAccPropServer*, AnnoScope) override
+    {
+        return E_UNEXPECTED;
+    }
+    HRESULT STDMETHODCALLTYPE ClearHmenuProps(HMENU, DWORD, const MSAAPROPID*, int) override { return E_UNEXPECTED; }
+    HRESULT STDMETHODCALLTYPE ComposeHmenuIdentityString(HMENU, DWORD, BYTE**, DWORD*) override { return E_UNEXPECTED; }
+    HRESULT STDMETHODCALLTYPE DecomposeHmenuIdentityString(const BYTE*, DWORD, HMENU*, DWORD*) override { return E_UNEXPECTED; }
+
+private:
+    HRESULT note(HWND window, DWORD object, DWORD child, const MSAAPROPID& property, const std::wstring& value)
+    {
+        const wchar_t* name = IsEqualGUID(property, PROPID_ACC_NAME)          ? L"name="
+                            : IsEqualGUID(property, PROPID_ACC_ROLE)          ? L"role="
+                            : IsEqualGUID(property, PROPID_ACC_DESCRIPTION)   ? L"description="
+                                                                              : L"other=";
+        made.push_back({window, LONG(object), (child == CHILDID_SELF ? L"" : L"child ") + std::wstring(name) + value});
+        return answer;
+    }
+};
+
+std::vector<std::wstring> madeFor(const Annotations& annotations, HWND window, LONG object)
+{
+    std::vector<std::wstring> made;
+    for (const auto& m : annotations.made)
+        if (m.window == window && m.object == object)
+            made.push_back(m.what);
+    return made;
+}
+
+// Takes back an object handed out in answer to WM_GETOBJECT, so that it is
+// released; false for no object.
+bool handedOut(LRESULT answer, WPARAM wParam = 0)
+{
+    if (answer <= 0)
+        return false;
+    IAccessible* object = nullptr;
+    if (SUCCEEDED(ObjectFromLresult(answer, IID_IAccessible, wParam, reinterpret_cast<void**>(&object))) && object)
+        object->Release();
+    return true;
+}
+
+constexpr LONG RefusalObject = 1;  // the edit's object for its refusal alert
+
+struct AccessibleForm : ::testing::Test {
+    void SetUp() override { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    void TearDown() override { annotateThrough(nullptr); }
+
+    int argc = 0;
+    TApplication application{argc, nullptr};
+};
+
+}  // namespace
+
+// Where the system takes annotations, a client gets the system's own objects
+// (UI Automation then serves the edits with its own support for them),
+// annotated with what the program adds; the refusal alert, which the system
+// has no object for, is the program's own. Annotations are made when a
+// client first asks, made anew on each request, and cleared as the windows
+// go.
+TEST_F(AccessibleForm, TheSystemsObjectsAreAnnotated)
+{
+    Annotations annotations;
+    annotateThrough(&annotations);
+    HWND edit = nullptr, button = nullptr, window = nullptr;
+    {
+        TForm form("Form1", {0, 0, 300, 120}, "Konvert");
+        TEdit field(&form, "edDekadni", {8, 8, 200, 24}, "0");
+        field.Describe("Dekadni", "cijeli broj");
+        TButton konvert(&form, "Button1", {8, 40, 75, 25}, "Konvert");
+        edit = field.Handle();
+        button = konvert.Handle();
+        window = form.Handle();
+        EXPECT_TRUE(annotations.made.empty()) << "nothing is annotated before a client asks";
+
+        EXPECT_FALSE(handedOut(SendMessageW(edit, WM_GETOBJECT, 0, OBJID_CLIENT)));
+        EXPECT_FALSE(handedOut(SendMessageW(button, WM_GETOBJECT, 0, OBJID_CLIENT)));
+        EXPECT_FALSE(handedOut(SendMessageW(window, WM_GETOBJECT, 0, OBJID_WINDOW)));
+        EXPECT_TRUE(handedOut(SendMessageW(edit, WM_GETOBJECT, 0, RefusalObject)));
+        EXPECT_FALSE(handedOut(SendMessageW(edit, WM_GETOBJECT, 0, OBJID_WINDOW)));
+        using Made = std::vector<std::wstring>;
+        EXPECT_EQ(madeFor(annotations, edit, OBJID_CLIENT), (Made{L"clear", L"description=cijeli broj"}));
+        EXPECT_EQ(madeFor(annotations, button, OBJID_CLIENT), (Made{L"clear", L"role=" + std::to_wstring(ROLE_SYSTEM_PUSHBUTTON)}));
+        EXPECT_EQ(madeFor(annotations, window, OBJID_WINDOW), (Made{L"clear", L"name=Konvert"}));
+        EXPECT_EQ(annotations.made.size(), 6u) << "nothing else, and nothing for the alert";
+
+        // A description changed since is annotated on the next request.
+        field.Describe("Dekadni", "broj");
+        annotations.made.clear();
+        EXPECT_FALSE(handedOut(SendMessageW(edit, WM_GETOBJECT, 0, OBJID_CLIENT)));
+        EXPECT_EQ(madeFor(annotations, edit, OBJID_CLIENT), (Made{L"clear", L"description=broj"}));
+        annotations.made.clear();
+    }
+    EXPECT_EQ(madeFor(annotations, edit, OBJID_CLIENT), std::vector<std::wstring>{L"clear"});
+    EXPECT_EQ(madeFor(annotations, button, OBJID_CLIENT), std::vector<std::wstring>{L"clear"});
+    EXPECT_EQ(madeFor(annotations, window, OBJID_WINDOW), std::vector<std::wstring>{L"clear"});
+}
+
+// Where the system refuses annotations (as Wine does), the program's own
+// object answers, and the service is not asked again.
+TEST_F(AccessibleForm, WhereAnnotationIsRefusedTheProgramsObjectAnswers)
+{
+    Annotations annotations;
+    annotations.answer = E_NOTIMPL;
+    annotateThrough(&annotations);
+    TForm form("Form1", {0, 0, 300, 120}, "Konvert");
+    TEdit field(&form, "edDekadni", {8, 8, 200, 24}, "0");
+    field.Describe("Dekadni", "cijeli broj");
+    EXPECT_TRUE(handedOut(SendMessageW(field.Handle(), WM_GETOBJECT, 0, OBJID_CLIENT)));
+    const size_t asked = annotations.made.size();
+    EXPECT_TRUE(handedOut(SendMessageW(form.Handle(), WM_GETOBJECT, 0, OBJID_WINDOW)));
+    EXPECT_EQ(annotations.made.size(), asked);
+}
+
+// The program's own object is one COM object: every interface it gives leads
+// back to it, and a late-bound client reads its answers.
+TEST_F(AccessibleForm, TheProgramsObjectKeepsOneIdentity)
+{
+    Annotations annotations;
+    annotations.answer = E_NOTIMPL;
+    annotateThrough(&annotations);
+    TForm form("Form1", {0, 0, 300, 120}, "Konvert");
+    TEdit field(&form, "edDekadni", {8, 8, 200, 24}, "0");
+    field.Describe("Dekadni", "cijeli broj");
+    TButton konvert(&form, "Button1", {8, 40, 75, 25}, "Konvert");
+
+    for (const HWND window : {field.Handle(), konvert.Handle()}) {
+        IAccessible* object = nullptr;
+        ASSERT_HRESULT_SUCCEEDED(AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), IID_IAccessible,
+                                                            reinterpret_cast<void**>(&object)));
+        IUnknown* identity = nullptr;
+        ASSERT_HRESULT_SUCCEEDED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)));
+        const struct {
+            const IID& iid;
+            const char* name;
+        } interfaces[] = {{IID_IDispatch, "IDispatch"},     {IID_IEnumVARIANT, "IEnumVARIANT"},
+                          {IID_IOleWindow, "IOleWindow"}, {IID_IServiceProvider, "IServiceProvider"}};
+        for (const auto& i : interfaces) {
+            IUnknown* given = nullptr;
+            if (FAILED(object->QueryInterface(i.iid, reinterpret_cast<void**>(&given))))
+                continue;
+            IUnknown* back = nullptr;
+            EXPECT_HRESULT_SUCCEEDED(given->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&back))) << i.name;
+            EXPECT_EQ(back, identity) << i.name;
+            IAccessible* accessible = nullptr;
+            EXPECT_HRESULT_SUCCEEDED(given->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&accessible))) << i.name;
+            EXPECT_EQ(static_cast<IUnknown*>(accessible), static_cast<IUnknown*>(object)) << i.name;
+            if (back)
+                back->Release();
+            if (accessible)
+                accessible->Release();
+            given->Release();
+        }
+        IOleWindow* ole = nullptr;
+        HWND answered = nullptr;
+        if (SUCCEEDED(object->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&ole)))) {
+            ole->GetWindow(&answered);
+            ole->Release();
+            EXPECT_EQ(answered, window);
+        }
+
+        // Late bound, as scripts and some screen readers' helpers read it.
+        const bool isEdit = window == field.Handle();
+        OLECHAR name[] = L"accDescription";
+        OLECHAR role[] = L"accRole";
+        LPOLESTR names[] = {isEdit ? name : role};
+        DISPID id = 0;
+        ASSERT_HRESULT_SUCCEEDED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        DISPPARAMS parameters{&self, nullptr, 1, 0};
+        VARIANT result;
+        VariantInit(&result);
+        ASSERT_HRESULT_SUCCEEDED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &parameters, &result,
+                                                nullptr, nullptr));
+        if (isEdit) {
+            ASSERT_EQ(result.vt, VT_BSTR);
+            EXPECT_EQ(std::wstring(result.bstrVal), L"cijeli broj");
+        } else {
+            ASSERT_EQ(result.vt, VT_I4);
+            EXPECT_EQ(result.lVal, ROLE_SYSTEM_PUSHBUTTON);
+        }
+        VariantClear(&result);
+        identity->Release();
+        object->Release();
+    }
 }

@@ -6,15 +6,23 @@
 #include "system_function.h"
 
 #include <oleacc.h>
+#include <servprov.h>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace {
 
 struct Ole {
     HRESULT(WINAPI* createStandard)(HWND, LONG, REFIID, void**);
     LRESULT(WINAPI* lresultFromObject)(REFIID, WPARAM, LPUNKNOWN);
+    HRESULT(WINAPI* createInstance)(REFCLSID, LPUNKNOWN, DWORD, REFIID, void**);
     BSTR(WINAPI* allocate)(const OLECHAR*);
+    HRESULT(WINAPI* loadTypeLibrary)(LPCOLESTR, REGKIND, ITypeLib**);
+    HRESULT(WINAPI* dispatchIds)(ITypeInfo*, OLECHAR**, UINT, DISPID*);
+    HRESULT(WINAPI* dispatch)(void*, ITypeInfo*, DISPID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*);
     bool ready;
 };
 
@@ -26,21 +34,60 @@ const Ole& ole()
         Ole ole{};
         ole.createStandard = systemFunction<decltype(ole.createStandard)>(L"oleacc.dll", "CreateStdAccessibleObject");
         ole.lresultFromObject = systemFunction<decltype(ole.lresultFromObject)>(L"oleacc.dll", "LresultFromObject");
+        ole.createInstance = systemFunction<decltype(ole.createInstance)>(L"ole32.dll", "CoCreateInstance");
         ole.allocate = systemFunction<decltype(ole.allocate)>(L"oleaut32.dll", "SysAllocString");
+        ole.loadTypeLibrary = systemFunction<decltype(ole.loadTypeLibrary)>(L"oleaut32.dll", "LoadTypeLibEx");
+        ole.dispatchIds = systemFunction<decltype(ole.dispatchIds)>(L"oleaut32.dll", "DispGetIDsOfNames");
+        ole.dispatch = systemFunction<decltype(ole.dispatch)>(L"oleaut32.dll", "DispInvoke");
         const auto initialise = systemFunction<HRESULT(WINAPI*)(LPVOID, DWORD)>(L"ole32.dll", "CoInitializeEx");
-        ole.ready = ole.createStandard && ole.lresultFromObject && ole.allocate && initialise
+        ole.ready = ole.createStandard && ole.lresultFromObject && ole.createInstance && ole.allocate && initialise
                  && SUCCEEDED(initialise(nullptr, COINIT_APARTMENTTHREADED));
         return ole;
     }();
     return loaded;
 }
 
+// IAccessible as late-bound clients call it: the interface's description
+// in oleacc's type library, or null where it cannot be had.
+ITypeInfo* accessibleType()
+{
+    static ITypeInfo* const type = [] {
+        ITypeLib* library = nullptr;
+        ITypeInfo* dispatch = nullptr;
+        ITypeInfo* type = nullptr;
+        HREFTYPE reference = 0;
+        if (!ole().loadTypeLibrary || !ole().dispatchIds || !ole().dispatch
+            || FAILED(ole().loadTypeLibrary(L"oleacc.dll", REGKIND_NONE, &library)))
+            return type;
+        // A dual interface's description is its dispatch side; its vtable
+        // side is what DispInvoke calls through.
+        if (SUCCEEDED(library->GetTypeInfoOfGuid(IID_IAccessible, &dispatch))) {
+            if (SUCCEEDED(dispatch->GetRefTypeOfImplType(-1, &reference)))
+                dispatch->GetRefTypeInfo(reference, &type);
+            dispatch->Release();
+        }
+        library->Release();
+        return type;
+    }();
+    return type;
+}
+
 bool isSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
-// The system's object with some answers of its own.
-class Answering final : public IAccessible {
+// The system's object with some answers of its own, as one COM object: every
+// interface it hands out is its own, so that a client that goes from one to
+// another (in-process, where nothing stands between) stays with these
+// answers. IServiceProvider is not among them: the system's would lead to
+// the system's object.
+class Answering final : public IAccessible, public IEnumVARIANT, public IOleWindow {
 public:
-    Answering(IAccessible* standard, AccessibleAnswers answers) : standard_(standard), answers_(std::move(answers)) {}
+    Answering(HWND window, IAccessible* standard, AccessibleAnswers answers)
+        : window_(window), standard_(standard), answers_(std::move(answers))
+    {
+        IEnumVARIANT* children = nullptr;
+        if (SUCCEEDED(standard_->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&children))))
+            children_ = children;
+    }
     Answering(const Answering&) = delete;
     Answering& operator=(const Answering&) = delete;
 
@@ -49,12 +96,17 @@ public:
     {
         if (!object)
             return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IAccessible)) {
+        *object = nullptr;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IAccessible))
             *object = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return standard_->QueryInterface(iid, object);  // IEnumVARIANT, IOleWindow: the system's
+        else if (IsEqualIID(iid, IID_IEnumVARIANT) && children_)
+            *object = static_cast<IEnumVARIANT*>(this);
+        else if (IsEqualIID(iid, IID_IOleWindow))
+            *object = static_cast<IOleWindow*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&references_)); }
     ULONG STDMETHODCALLTYPE Release() override
@@ -65,20 +117,44 @@ public:
         return ULONG(left);
     }
 
-    // IDispatch
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return standard_->GetTypeInfoCount(count); }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override
+    // IDispatch: this object's own answers, through IAccessible's description.
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
     {
-        return standard_->GetTypeInfo(index, locale, info);
+        if (!count)
+            return E_POINTER;
+        *count = accessibleType() ? 1 : 0;
+        return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** info) override
     {
-        return standard_->GetIDsOfNames(iid, names, count, locale, ids);
+        if (!info)
+            return E_POINTER;
+        *info = nullptr;
+        if (index != 0)
+            return DISP_E_BADINDEX;
+        if (!accessibleType())
+            return E_NOTIMPL;
+        *info = accessibleType();
+        (*info)->AddRef();
+        return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
+    {
+        if (!IsEqualIID(iid, IID_NULL))
+            return DISP_E_UNKNOWNINTERFACE;
+        if (!accessibleType())
+            return E_NOTIMPL;
+        return ole().dispatchIds(accessibleType(), names, count, ids);
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
                                      EXCEPINFO* exception, UINT* argument) override
     {
-        return standard_->Invoke(id, iid, locale, flags, parameters, result, exception, argument);
+        if (!IsEqualIID(iid, IID_NULL))
+            return DISP_E_UNKNOWNINTERFACE;
+        if (!accessibleType())
+            return E_NOTIMPL;
+        return ole().dispatch(static_cast<IAccessible*>(this), accessibleType(), id, flags, parameters, result, exception,
+                              argument);
     }
 
     // IAccessible
@@ -160,8 +236,54 @@ public:
     }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override { return standard_->put_accName(child, name); }
 
+    // IEnumVARIANT: the system's children, from an object of the same
+    // answers when cloned.
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* children, ULONG* fetched) override
+    {
+        return children_->Next(count, children, fetched);
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override { return children_->Skip(count); }
+    HRESULT STDMETHODCALLTYPE Reset() override { return children_->Reset(); }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override
+    {
+        if (!copy)
+            return E_POINTER;
+        *copy = nullptr;
+        IEnumVARIANT* children = nullptr;
+        IAccessible* standard = nullptr;
+        HRESULT result = children_->Clone(&children);
+        if (SUCCEEDED(result) && children) {
+            result = children->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&standard));
+            children->Release();
+        }
+        if (FAILED(result) || !standard)
+            return FAILED(result) ? result : E_FAIL;
+        auto* clone = new Answering(window_, standard, answers_);
+        if (!clone->children_) {
+            clone->Release();
+            return E_FAIL;
+        }
+        *copy = clone;
+        return S_OK;
+    }
+
+    // IOleWindow
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override
+    {
+        if (!window)
+            return E_POINTER;
+        *window = window_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
 private:
-    ~Answering() { standard_->Release(); }
+    ~Answering()
+    {
+        if (children_)
+            children_->Release();
+        standard_->Release();
+    }
 
     static HRESULT answer(const std::wstring& text, BSTR* out)
     {
@@ -172,9 +294,65 @@ private:
     }
 
     LONG references_ = 1;
+    HWND window_;
     IAccessible* standard_;
+    IEnumVARIANT* children_ = nullptr;
     AccessibleAnswers answers_;
 };
+
+// The annotations this thread made, and where it makes them.
+struct Annotations {
+    IAccPropServices* service = nullptr;
+    bool refused = false;  // the system's service does not annotate
+    std::vector<std::pair<HWND, LONG>> made;
+};
+
+Annotations& annotations()
+{
+    static Annotations annotations;
+    return annotations;
+}
+
+const MSAAPROPID annotated[] = {PROPID_ACC_NAME, PROPID_ACC_ROLE, PROPID_ACC_DESCRIPTION};
+
+// The system's object of `window` annotated with `answers`; false where the
+// system takes no annotations, which is then remembered.
+bool annotate(HWND window, const AccessibleAnswers& answers)
+{
+    Annotations& made = annotations();
+    if (made.refused)
+        return false;
+    if (!made.service
+        && FAILED(ole().createInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                       reinterpret_cast<void**>(&made.service)))) {
+        made.service = nullptr;
+        made.refused = true;
+        return false;
+    }
+    IAccPropServices& service = *made.service;
+    const auto object = DWORD(answers.object);
+    // Made anew on every request: what is empty now is the system's again.
+    HRESULT result = service.ClearHwndProps(window, object, CHILDID_SELF, annotated, int(std::size(annotated)));
+    if (SUCCEEDED(result) && !answers.name.empty())
+        result = service.SetHwndPropStr(window, object, CHILDID_SELF, PROPID_ACC_NAME, answers.name.c_str());
+    if (SUCCEEDED(result) && answers.role != 0) {
+        VARIANT role;
+        role.vt = VT_I4;
+        role.lVal = answers.role;
+        result = service.SetHwndProp(window, object, CHILDID_SELF, PROPID_ACC_ROLE, role);
+    }
+    if (SUCCEEDED(result) && !answers.description.empty())
+        result = service.SetHwndPropStr(window, object, CHILDID_SELF, PROPID_ACC_DESCRIPTION, answers.description.c_str());
+    if (FAILED(result)) {
+        service.ClearHwndProps(window, object, CHILDID_SELF, annotated, int(std::size(annotated)));
+        made.refused = result == E_NOTIMPL;
+        return false;
+    }
+    const std::pair<HWND, LONG> key{window, answers.object};
+    if (std::find(made.made.begin(), made.made.end(), key) == made.made.end())
+        made.made.push_back(key);
+    return true;
+}
 
 }  // namespace
 
@@ -182,11 +360,36 @@ LRESULT accessibleObject(HWND window, WPARAM wParam, LPARAM lParam, const Access
 {
     if (LONG(lParam) != answers.object || !ole().ready)
         return 0;
+    if (answers.object == answers.standard && annotate(window, answers))
+        return 0;  // the system answers, annotated
     IAccessible* standard = nullptr;
     if (FAILED(ole().createStandard(window, answers.standard, IID_IAccessible, reinterpret_cast<void**>(&standard))) || !standard)
         return 0;
-    auto* answering = new Answering(standard, answers);
-    const LRESULT answer = ole().lresultFromObject(IID_IAccessible, wParam, answering);
+    auto* answering = new Answering(window, standard, answers);
+    const LRESULT answer = ole().lresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(answering));
     answering->Release();
     return answer > 0 ? answer : 0;
+}
+
+void accessibleGone(HWND window)
+{
+    Annotations& made = annotations();
+    for (auto key = made.made.begin(); key != made.made.end();) {
+        if (key->first == window) {
+            made.service->ClearHwndProps(window, DWORD(key->second), CHILDID_SELF, annotated, int(std::size(annotated)));
+            key = made.made.erase(key);
+        } else {
+            ++key;
+        }
+    }
+}
+
+void annotateThrough(IAccPropServices* service)
+{
+    Annotations& made = annotations();
+    if (service)
+        service->AddRef();
+    if (made.service)
+        made.service->Release();
+    made = Annotations{service, false, {}};
 }

@@ -3,11 +3,18 @@
 
 #pragma once
 
-// What assistive technology learns of a control or a form through MSAA
-// (and through UI Automation's MSAA proxy): the system's own object for it,
-// which gives its name, role, value and state, with the answers the system
-// has no place for, or that Wine does not give (a button's role, a window's
-// name). OLE is loaded only when a client first asks.
+// What assistive technology learns of a control or a form through MSAA and
+// UI Automation: the system's own object for it, which gives its name, role,
+// value and state, with the answers the system has no place for, or that
+// Wine does not give (a button's role, a window's name).
+//
+// Where the system takes annotations (every Windows since XP), the answers
+// are annotations on the system's own object, so that UI Automation keeps
+// serving the control with its own support for it (an edit's text pattern,
+// by which Narrator reads by character and word). Where it refuses them
+// (Wine answers E_NOTIMPL), and for objects the system has none of, an object
+// of our own answers: the system's object behind one COM identity with these
+// answers. OLE is loaded only when a client first asks.
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -26,11 +33,15 @@ struct AccessibleAnswers {
     LONG role = 0;
     std::wstring description;
     // Where assistive technology sets the value, if it is not the system's:
-    // false when the value was refused, and then nothing changed.
+    // false when the value was refused, and then nothing changed. The
+    // system's object of an edit sets it as WM_SETTEXT, which the edit takes
+    // as the same write.
     std::function<bool(const std::wstring&)> setValue;
     // The value cannot be set through this object at all.
     bool readOnly = false;
-    // What the default action does, if it is not the system's.
+    // What the default action does, if it is not the system's. The system's
+    // object of a button clicks it with BM_CLICK, which the form takes as a
+    // click.
     std::function<void()> defaultAction;
 };
 
@@ -38,3 +49,11 @@ struct AccessibleAnswers {
 // object with `answers`, or 0 for any other object, or when OLE cannot be
 // had, so that the system answers as usual.
 LRESULT accessibleObject(HWND window, WPARAM wParam, LPARAM lParam, const AccessibleAnswers& answers);
+
+// The annotations made for `window` cleared, as it is destroyed.
+void accessibleGone(HWND window);
+
+struct IAccPropServices;
+// Where annotations are made: by default the system's service, made when
+// first wanted; a test's own, to see them. Null goes back to the default.
+void annotateThrough(IAccPropServices* service);

@@ -121,8 +121,10 @@ TControl::TControl(TForm* owner, const wchar_t* windowClass, const char*, TBound
 
 TControl::~TControl()
 {
-    if (IsWindow(handle_))
+    if (IsWindow(handle_)) {
         RemoveWindowSubclass(handle_, subclassProc, 0);
+        accessibleGone(handle_);
+    }
 }
 
 LRESULT TControl::handle(UINT message, WPARAM wParam, LPARAM lParam) { return byDefault(message, wParam, lParam); }
@@ -142,6 +144,8 @@ LRESULT CALLBACK TControl::subclassProc(HWND window, UINT message, WPARAM wParam
         form.lastFocus_ = window;
         form.rules_.focusArrived(form.controlOf(window));
     }
+    if (message == WM_DESTROY)
+        accessibleGone(window);
     return control->handle(message, wParam, lParam);
 }
 
@@ -495,7 +499,8 @@ LRESULT TButton::handle(UINT message, WPARAM wParam, LPARAM lParam)
     // A push button, which Wine's object for it does not say. Its default
     // action (voice control's and switch access's click, which Wine's object
     // does not do) is a click, the edit being left first; once the call is
-    // over, so that a box never keeps the caller waiting.
+    // over, so that a box never keeps the caller waiting. The system's
+    // object clicks by BM_CLICK, a click as the mouse's.
     if (message == WM_GETOBJECT)
         if (const LRESULT object = accessibleObject(
                 handle_, wParam, lParam,
@@ -671,6 +676,7 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
             PostQuitMessage(0);
         return 0;
     case WM_DESTROY:
+        accessibleGone(window);
         if (Application() && Application()->mainForm_ == this)
             PostQuitMessage(0);
         return 0;
