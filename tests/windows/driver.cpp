@@ -16,9 +16,15 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cwctype>
 #include <functional>
+#include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -396,38 +402,31 @@ int smallScreen(const wchar_t* program)
     return failed == 0 ? 0 : 1;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t* argv[])
+// How the program is started: with handles of its own, since inherited
+// ones would keep the pipe that reads this driver's output open.
+STARTUPINFOW quietStartup()
 {
-    if (argc == 3 && std::wstring(argv[1]) == L"--small-screen")
-        return smallScreen(argv[2]);
-    if (argc != 2) {
-        std::puts("usage: driver [--small-screen] KONVERT.EXE");
-        return 2;
-    }
-    // The program gets handles of its own: inherited ones would keep the
-    // pipe that reads this driver's output open.
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                   OPEN_EXISTING, 0, nullptr);
+    static const HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                          OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
-    PROCESS_INFORMATION process{};
-    std::wstring command = L"\"" + std::wstring(argv[1]) + L"\"";
-    if (!CreateProcessW(argv[1], command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        std::printf("cannot start the program: error %lu\n", GetLastError());
-        return 1;
-    }
-    // Found once shown: by then every control is made.
+    return startup;
+}
+
+// The program's window and controls, found once shown (by then every
+// control is made), in front with the first field focused; false when the
+// window never came.
+bool findProgram(const PROCESS_INFORMATION& process)
+{
     waitFor([] { return (form = FindWindowW(L"KonvertForm", L"DAZUDOV IRIVEDAZOZ")) != nullptr && IsWindowVisible(form); },
             15000);
     if (!form || !IsWindowVisible(form)) {
         std::puts("the window never came");
         TerminateProcess(process.hProcess, 1);
-        return 1;
+        return false;
     }
     thread = GetWindowThreadProcessId(form, nullptr);
     for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -440,11 +439,258 @@ int wmain(int argc, wchar_t* argv[])
     }
     SetForegroundWindow(form);
     waitFor([] { return focus() == edits.at(0); });
+    return true;
+}
+
+// A client that calls every IAccessible method of every object of the
+// program, and writes through MSAA and messages, at random from `seed` for
+// `seconds`. After each call: the program answers, every field holds
+// nothing that neither the program nor the client could have put there and
+// no line break, a write that failed left its field as it was; and when a
+// Tab leaves a field without a box, the other three fields show one word.
+// Boxes are closed as they come, by a thread of their own, since a call
+// through MSAA waits for them.
+int randomClient(unsigned seed, double seconds, const PROCESS_INFORMATION& process)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&](auto n) { return decltype(n)(std::uniform_int_distribution<long long>(0, (long long)n - 1)(random)); };
+    // What the program writes (digits, and U+FFFD for half a surrogate pair
+    // pasted), and every character sent.
+    std::wstring sent = L"0123456789abcdefABCDEF-\ufffd";
+
+    // Boxes, closed as they come.
+    static std::atomic<int> boxes{0};
+    static std::atomic<bool> done{false};
+    std::thread closer([] {
+        while (!done) {
+            if (const HWND window = box().window) {
+                ++boxes;
+                PostMessageW(window, WM_COMMAND, IDOK, 0);
+            }
+            Sleep(50);
+        }
+    });
+
+    const auto randomText = [&] {
+        static const std::wstring pieces[] = {L"0",  L"1",       L"7",    L"9",        L"-",    L"+",      L"f",    L"A",
+                                              L"x",  L"0x",      L"0b",   L" ",        L"_",    L"'",      L"\r\n", L"\n",
+                                              L"\t", L"\u2212",  L"\u00e9", L"\U0001F600", L"\xd800", L"\xdc00", L"h", L"$"};
+        std::wstring text;
+        const int length = pick(10) == 0 ? 4090 + pick(12) : pick(12) == 0 ? pick(5001) : pick(9);
+        while (int(text.size()) < length)
+            text += pieces[pick(std::size(pieces))];
+        return text;
+    };
+    const auto randomChild = [&] {
+        VARIANT child;
+        VariantInit(&child);
+        static const LONG ids[] = {CHILDID_SELF, CHILDID_SELF, CHILDID_SELF, 1, 2, -1, -4, 0x7fffffff, LONG(0x80000000)};
+        switch (pick(8)) {
+        case 0:
+            break;  // VT_EMPTY
+        case 1:
+            child.vt = VT_BSTR;
+            child.bstrVal = SysAllocString(L"1");
+            break;
+        default:
+            child.vt = VT_I4;
+            child.lVal = ids[pick(std::size(ids))];
+        }
+        return child;
+    };
+
+    const DWORD began = GetTickCount();
+    int calls = 0;
+    while (GetTickCount() - began < DWORD(seconds * 1000) && failed == 0) {
+        // An object: a control's own, the window's, a refusal alert's, or
+        // one nobody has.
+        std::vector<HWND> windows = edits;
+        windows.push_back(button);
+        windows.push_back(form);
+        const HWND window = windows[pick(windows.size())];
+        static const LONG objects[] = {OBJID_CLIENT, OBJID_CLIENT, OBJID_CLIENT, OBJID_WINDOW, 1, 1, 2, -100};
+        const LONG object = objects[pick(std::size(objects))];
+        const int edit = int(std::find(edits.begin(), edits.end(), window) - edits.begin());
+        const std::vector<std::wstring> before = texts();
+        std::wstring written = randomText();
+        std::wstring call;
+        bool refused = false;
+        const int boxesBefore = boxes;
+
+        const int kind = pick(10);
+        if (kind == 0 && edit < 4) {
+            sent += written;
+            call = L"WM_SETTEXT";
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(window, WM_SETTEXT, 0, LPARAM(written.c_str()), SMTO_NORMAL, 10000, &result);
+            refused = result == FALSE;
+        } else if (kind == 1 && edit < 4) {
+            sent += written;
+            call = L"EM_REPLACESEL";
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(window, EM_REPLACESEL, TRUE, LPARAM(written.c_str()), SMTO_NORMAL, 10000, &result);
+        } else {
+            IAccessible* found = nullptr;
+            if (FAILED(AccessibleObjectFromWindow(window, DWORD(object), IID_IAccessible, reinterpret_cast<void**>(&found)))
+                || !found) {
+                continue;
+            }
+            VARIANT child = randomChild();
+            BSTR out = nullptr;
+            VARIANT answer;
+            VariantInit(&answer);
+            IDispatch* dispatch = nullptr;
+            long a = 0, b = 0, c = 0, d = 0;
+            HRESULT result = S_OK;
+            switch (pick(22)) {
+            case 0: call = L"get_accName"; result = found->get_accName(child, &out); break;
+            case 1: call = L"get_accValue"; result = found->get_accValue(child, &out); break;
+            case 2: call = L"get_accDescription"; result = found->get_accDescription(child, &out); break;
+            case 3: call = L"get_accHelp"; result = found->get_accHelp(child, &out); break;
+            case 4: call = L"get_accKeyboardShortcut"; result = found->get_accKeyboardShortcut(child, &out); break;
+            case 5: call = L"get_accDefaultAction"; result = found->get_accDefaultAction(child, &out); break;
+            case 6: call = L"get_accRole"; result = found->get_accRole(child, &answer); break;
+            case 7: call = L"get_accState"; result = found->get_accState(child, &answer); break;
+            case 8: call = L"get_accChildCount"; result = found->get_accChildCount(&a); break;
+            case 9: call = L"get_accChild"; result = found->get_accChild(child, &dispatch); break;
+            case 10: call = L"get_accParent"; result = found->get_accParent(&dispatch); break;
+            case 11: call = L"get_accFocus"; result = found->get_accFocus(&answer); break;
+            case 12: call = L"get_accSelection"; result = found->get_accSelection(&answer); break;
+            case 13: call = L"accLocation"; result = found->accLocation(&a, &b, &c, &d, child); break;
+            case 14: call = L"accNavigate"; result = found->accNavigate(long(pick(12)) - 2, child, &answer); break;
+            case 15: call = L"accHitTest"; result = found->accHitTest(long(pick(3000)) - 1000, long(pick(3000)) - 1000, &answer); break;
+            case 16: call = L"accSelect"; result = found->accSelect(long(pick(64)) - 1, child); pause(150); break;
+            case 17: call = L"accDoDefaultAction"; result = found->accDoDefaultAction(child); pause(150); break;
+            case 18: {
+                call = L"put_accName";
+                const BSTR name = SysAllocStringLen(written.data(), UINT(written.size()));
+                result = found->put_accName(child, name);
+                SysFreeString(name);
+                break;
+            }
+            case 19: {
+                // Late bound, with a property of IAccessible's or none.
+                call = L"Invoke";
+                static const DISPID ids[] = {-5000, -5003, -5004, -5005, -5006, -5012, -5013, -5018, 0, 1234};
+                static const WORD flags[] = {DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT, DISPATCH_METHOD};
+                VARIANT arguments[2];
+                arguments[0] = randomChild();
+                VariantInit(&arguments[1]);
+                DISPPARAMS parameters{arguments, nullptr, UINT(pick(3)), 0};
+                result = found->Invoke(ids[pick(std::size(ids))], IID_NULL, LOCALE_USER_DEFAULT, flags[pick(3)], &parameters,
+                                       &answer, nullptr, nullptr);
+                VariantClear(&arguments[0]);
+                break;
+            }
+            default: {
+                sent += written;
+                call = L"put_accValue";
+                const BSTR value = SysAllocStringLen(written.data(), UINT(written.size()));
+                result = found->put_accValue(child, value);
+                SysFreeString(value);
+                refused = FAILED(result);
+                break;
+            }
+            }
+            (void)result;
+            SysFreeString(out);
+            VariantClear(&answer);
+            VariantClear(&child);
+            if (dispatch)
+                dispatch->Release();
+            found->Release();
+        }
+        ++calls;
+        const std::string where = "seed " + std::to_string(seed) + ", call " + std::to_string(calls) + ": " + narrow(call)
+                                + " on object " + std::to_string(object) + " of window " + std::to_string(edit) + " with \""
+                                + narrow(written.substr(0, 40)) + "\" (" + std::to_string(written.size()) + ")";
+
+        DWORD_PTR ignored = 0;
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0
+            || !SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored)) {
+            expect((where + ": the program answers").c_str(), false, true);
+            break;
+        }
+        const std::vector<std::wstring> now = texts();
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i].find_first_not_of(sent) != std::wstring::npos || now[i].find_first_of(L"\r\n") != std::wstring::npos)
+                expect((where + ": field " + std::to_string(i) + " holds what could be written there").c_str(), now[i], before[i]);
+        if (refused && edit < 4 && boxes == boxesBefore)
+            expect((where + ": refused, it changed nothing").c_str(), now[edit], before[edit]);
+
+        if (pick(10) == 0) {
+            // Tab from the focused field: leaving it converts, unless a
+            // box or a silent refusal keeps the focus there.
+            const HWND left = focus();
+            SetForegroundWindow(form);
+            press(VK_TAB);
+            pause(150);
+            waitFor([] { return box().window == nullptr; });
+            const int index = int(std::find(edits.begin(), edits.end(), left) - edits.begin());
+            if (index < 4 && focus() != left && boxes == boxesBefore) {
+                const std::vector<std::wstring> shown = texts();
+                const std::wstring source = shown[index == 1 ? 0 : 1];
+                const long word = (std::wcstol(source.c_str(), nullptr, 10) % 65536 + 65536) % 65536;
+                wchar_t binary[17] = {}, hex[5] = {};
+                for (int bit = 0; bit < 16; ++bit)
+                    binary[bit] = (word >> (15 - bit)) & 1 ? L'1' : L'0';
+                std::swprintf(hex, 5, L"%04lx", word);
+                std::vector<std::wstring> wanted = {std::to_wstring(word > 32767 ? word - 65536 : word), std::to_wstring(word),
+                                                    binary, hex};
+                std::vector<std::wstring> got = shown;
+                got[index] = wanted[index] = L"(left)";
+                for (auto& t : got)
+                    for (auto& ch : t)
+                        ch = wchar_t(std::towlower(ch));
+                expect((where + ", then Tab: the fields show one word").c_str(), got, wanted);
+            }
+        }
+    }
+    done = true;
+    closer.join();
+    std::printf("random client: %d calls, %d boxes, seed %u\n", calls, int(boxes), seed);
+    return calls;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t* argv[])
+{
+    if (argc == 3 && std::wstring(argv[1]) == L"--small-screen")
+        return smallScreen(argv[2]);
+    const bool randomly = argc == 4 && std::wstring(argv[1]) == L"--random";
+    if (argc != 2 && !randomly) {
+        std::puts("usage: driver [--small-screen | --random SEED] KONVERT.EXE");
+        return 2;
+    }
+    const wchar_t* const program = argv[argc - 1];
+    STARTUPINFOW startup = quietStartup();
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"\"" + std::wstring(program) + L"\"";
+    if (!CreateProcessW(program, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        std::printf("cannot start the program: error %lu\n", GetLastError());
+        return 1;
+    }
+    if (!findProgram(process))
+        return 1;
+    CoInitialize(nullptr);
+    if (randomly) {
+        const char* const limit = std::getenv("KONVERT_RANDOM_SECONDS");
+        randomClient(unsigned(std::wcstoul(argv[2], nullptr, 10)), limit ? std::atof(limit) : 40, process);
+        PostMessageW(form, WM_CLOSE, 0, 0);
+        DWORD code = 1;
+        if (WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(process.hProcess, &code);
+        else
+            TerminateProcess(process.hProcess, 1);
+        expect("the program ends with 0", code == 0, true);
+        std::printf("%d passed, %d failed\n", passed, failed);
+        return failed == 0 ? 0 : 1;
+    }
 
     // What a screen reader learns of each control through MSAA, asked from
     // this process: name (the label before an edit), role, value and what
     // the field takes.
-    CoInitialize(nullptr);
     const wchar_t* const names[] = {L"Oznacen dekadni", L"Neoznacen dekadni", L"Binarni", L"Heksadekadni"};
     const wchar_t* const takes[] = {L"\u221232768 \u2026 32767", L"0 \u2026 65535", L"up to 16 binary digits",
                                     L"up to 4 hexadecimal digits"};
@@ -580,6 +826,25 @@ int wmain(int argc, wchar_t* argv[])
                std::vector<std::wstring>{SUCCEEDED(done) ? L"done" : L"failed", text(edits[0]), focus() == button ? L"Konvert" : L"elsewhere"},
                {L"done", L"32766", L"Konvert"});
     }
+    // Windows' own object for the button does its default action with
+    // BM_CLICK, posted: a click as the mouse's, the field being left first,
+    // and none when leaving it is refused.
+    click(edits[3], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    selectAllIn(edits[3]);
+    type(L"7ffd");
+    PostMessageW(button, BM_CLICK, 0, 0);
+    waitFor([] { return focus() == button; });
+    expect("BM_CLICK on Konvert leaves the hex field, as a click does",
+           std::vector<std::wstring>{text(edits[0]), focus() == button ? L"Konvert" : L"elsewhere"}, {L"32765", L"Konvert"});
+    click(edits[1], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    selectAllIn(edits[1]);
+    type(L"70000");
+    PostMessageW(button, BM_CLICK, 0, 0);
+    settle();
+    expect("BM_CLICK with 70000 in the unsigned field changes nothing",
+           std::vector<std::wstring>{text(edits[0]), text(edits[1]), focus() == edits[1] ? L"unsigned" : L"elsewhere",
+                                     selection(edits[1])},
+           {L"32765", L"70000", L"unsigned", L"0-5"});
 
     // A silent refusal, which a screen reader hears of as an alert.
     click(edits[1], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);

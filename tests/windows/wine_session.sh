@@ -8,12 +8,29 @@
 # window of the same size, from xmessage, does not), whatever size the
 # program gave it.
 #   wine_session.sh WINE DRIVER KONVERT
+# With --random SEED first, only the driver's random MSAA client runs.
+#   wine_session.sh --random SEED WINE DRIVER KONVERT
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+seed=
+if [ "$1" = --random ]; then
+    seed=$2
+    shift 2
+fi
 wine=$1 driver=$2
 wineserver=$(dirname "$wine")/wineserver
 konvert=$("$wine" winepath -w "$3" 2>/dev/null)
 . "$here/../../scripts/xsession.sh"
+
+if [ -n "$seed" ]; then
+    status=0
+    (
+        start_x_session 1024x768 openbox
+        timeout 300 "$wine" "$driver" --random "$seed" "$konvert"
+    ) || status=$?
+    "$wineserver" -k 2>/dev/null || true
+    exit "$status"
+fi
 
 status=0
 (
