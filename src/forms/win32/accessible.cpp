@@ -331,16 +331,23 @@ bool annotate(HWND window, const AccessibleAnswers& answers)
     }
     IAccPropServices& service = *made.service;
     const auto object = DWORD(answers.object);
-    // Made anew on every request: what is empty now is the system's again.
-    HRESULT result = service.ClearHwndProps(window, object, CHILDID_SELF, annotated, int(std::size(annotated)));
+    // Made anew on every request, and what is empty now is the system's
+    // again; nothing is cleared that is set again, so that a client never
+    // finds an annotation gone meanwhile.
+    VARIANT role{};
+    role.vt = VT_I4;
+    role.lVal = answers.role;
+    std::vector<MSAAPROPID> empty;
+    for (const auto& [property, set] : {std::pair{PROPID_ACC_NAME, !answers.name.empty()},
+                                        std::pair{PROPID_ACC_ROLE, answers.role != 0},
+                                        std::pair{PROPID_ACC_DESCRIPTION, !answers.description.empty()}})
+        if (!set)
+            empty.push_back(property);
+    HRESULT result = empty.empty() ? S_OK : service.ClearHwndProps(window, object, CHILDID_SELF, empty.data(), int(empty.size()));
     if (SUCCEEDED(result) && !answers.name.empty())
         result = service.SetHwndPropStr(window, object, CHILDID_SELF, PROPID_ACC_NAME, answers.name.c_str());
-    if (SUCCEEDED(result) && answers.role != 0) {
-        VARIANT role;
-        role.vt = VT_I4;
-        role.lVal = answers.role;
+    if (SUCCEEDED(result) && answers.role != 0)
         result = service.SetHwndProp(window, object, CHILDID_SELF, PROPID_ACC_ROLE, role);
-    }
     if (SUCCEEDED(result) && !answers.description.empty())
         result = service.SetHwndPropStr(window, object, CHILDID_SELF, PROPID_ACC_DESCRIPTION, answers.description.c_str());
     if (FAILED(result)) {
