@@ -143,7 +143,19 @@ wineserver=$(dirname "$wine")/wineserver
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 "$wine" wineboot --init >/dev/null 2>&1
 windows() { "$wine" winepath -w "$1" 2>/dev/null; }
-install() { "$wine" msiexec "$@" /qn >/dev/null 2>&1; }
+# An install that fails prints its exit code and the end of msiexec's log;
+# one that must be refused prints nothing.
+refused() { ! "$wine" msiexec "$@" /qn >/dev/null 2>&1; }
+install() {
+    local log=$work/msiexec.log code=0
+    rm -f "$log"
+    "$wine" msiexec "$@" /qn /l*v "$(windows "$log")" >/dev/null 2>&1 || code=$?
+    if [ "$code" -ne 0 ]; then
+        echo "msiexec $* ended with $code; the end of its log:"
+        tail -n 30 "$log" 2>/dev/null | tr -d '\r' || true
+    fi
+    return "$code"
+}
 # The uninstall entries of Konvert, as "name version publisher", in both
 # registry views.
 entries() {
@@ -212,7 +224,7 @@ later_msi=$(windows "$work/later/konvert-$later-win64.msi")
 install /i "$later_msi" || fail "version $later did not install"
 cmp "$folder/konvert.exe" "$later_program" || fail "version $later did not replace the program"
 [ "$(entries)" = "Konvert $later The Konvert developers" ] || fail "after version $later, uninstall entries: $(entries)"
-install /i "$(msi win64)" && fail "version $version installed over $later"
+refused /i "$(msi win64)" || fail "version $version installed over $later"
 [ "$(entries)" = "Konvert $later The Konvert developers" ] || fail "after the refused downgrade, uninstall entries: $(entries)"
 echo "win64: version $later replaces $version, one uninstall entry; $version is then refused"
 
@@ -225,7 +237,7 @@ echo "uninstalled: no file, shortcut or registry entry left"
 
 # Asked to install for all users, the per-user package refuses.
 for all in "ALLUSERS=1" "ALLUSERS=2 MSIINSTALLPERUSER="; do
-    install /i "$(msi win64)" $all && fail "installed with $all"
+    refused /i "$(msi win64)" $all || fail "installed with $all"
     [ -z "$(entries)" ] && [ ! -e "$folder" ] || fail "$all left an install behind"
 done
 echo "win64: refused with ALLUSERS=1 and with ALLUSERS=2 MSIINSTALLPERUSER="
