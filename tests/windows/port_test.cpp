@@ -315,6 +315,25 @@ TEST_F(AccessibleForm, TheProgramsObjectKeepsOneIdentity)
                 accessible->Release();
             given->Release();
         }
+        // A copy of its enumeration is an object with the same answers.
+        IEnumVARIANT* children = nullptr;
+        if (SUCCEEDED(object->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&children)))) {
+            IEnumVARIANT* copy = nullptr;
+            IAccessible* copied = nullptr;
+            if (SUCCEEDED(children->Clone(&copy)) && copy
+                && SUCCEEDED(copy->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&copied)))) {
+                VARIANT self{};
+                self.vt = VT_I4;
+                self.lVal = CHILDID_SELF;
+                VARIANT role{};
+                EXPECT_HRESULT_SUCCEEDED(copied->get_accRole(self, &role));
+                EXPECT_EQ(role.lVal, window == field.Handle() ? ROLE_SYSTEM_TEXT : ROLE_SYSTEM_PUSHBUTTON);
+                copied->Release();
+            }
+            if (copy)
+                copy->Release();
+            children->Release();
+        }
         IOleWindow* ole = nullptr;
         HWND answered = nullptr;
         if (SUCCEEDED(object->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&ole)))) {
