@@ -559,8 +559,8 @@ int randomClient(unsigned seed, double seconds, const PROCESS_INFORMATION& proce
             case 13: call = L"accLocation"; result = found->accLocation(&a, &b, &c, &d, child); break;
             case 14: call = L"accNavigate"; result = found->accNavigate(long(pick(12)) - 2, child, &answer); break;
             case 15: call = L"accHitTest"; result = found->accHitTest(long(pick(3000)) - 1000, long(pick(3000)) - 1000, &answer); break;
-            case 16: call = L"accSelect"; result = found->accSelect(long(pick(64)) - 1, child); pause(150); break;
-            case 17: call = L"accDoDefaultAction"; result = found->accDoDefaultAction(child); pause(150); break;
+            case 16: call = L"accSelect"; result = found->accSelect(long(pick(64)) - 1, child); break;
+            case 17: call = L"accDoDefaultAction"; result = found->accDoDefaultAction(child); break;
             case 18: {
                 call = L"put_accName";
                 const BSTR name = SysAllocStringLen(written.data(), UINT(written.size()));
@@ -601,6 +601,9 @@ int randomClient(unsigned seed, double seconds, const PROCESS_INFORMATION& proce
             found->Release();
         }
         ++calls;
+        // What the call posted (a click, a focus change) is done before
+        // the fields are read.
+        WaitForInputIdle(process.hProcess, 5000);
         const std::string where = "seed " + std::to_string(seed) + ", call " + std::to_string(calls) + ": " + narrow(call)
                                 + " on object " + std::to_string(object) + " of window " + std::to_string(edit) + " with \""
                                 + narrow(written.substr(0, 40)) + "\" (" + std::to_string(written.size()) + ")";
