@@ -446,7 +446,7 @@ bool findProgram(const PROCESS_INFORMATION& process)
 // program, and writes through MSAA and messages, at random from `seed` for
 // `seconds`. After each call: the program answers, every field holds
 // nothing that neither the program nor the client could have put there and
-// no line break, a write that failed left its field as it was; and when a
+// no line break, a write that failed changed nothing; and when a
 // Tab leaves a field without a box, the other three fields show one word.
 // Boxes are closed as they come, by a thread of their own, since a call
 // through MSAA waits for them.
@@ -618,8 +618,8 @@ int randomClient(unsigned seed, double seconds, const PROCESS_INFORMATION& proce
         for (std::size_t i = 0; i < now.size(); ++i)
             if (now[i].find_first_not_of(sent) != std::wstring::npos || now[i].find_first_of(L"\r\n") != std::wstring::npos)
                 expect((where + ": field " + std::to_string(i) + " holds what could be written there").c_str(), now[i], before[i]);
-        if (refused && edit < 4 && boxes == boxesBefore)
-            expect((where + ": refused, it changed nothing").c_str(), now[edit], before[edit]);
+        if (refused && boxes == boxesBefore)
+            expect((where + ": refused, it changed nothing").c_str(), now, before);
 
         if (pick(10) == 0) {
             // Tab from the focused field: leaving it converts, unless a
@@ -1030,6 +1030,16 @@ int wmain(int argc, wchar_t* argv[])
            {L"-2", L"65534", L"7f", L"hex"});
     click(edits[0], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
     expect("... and leaving hex converts it", texts().at(0), L"127");
+    // A write refused whole is refused before anything else: the field
+    // that has the focus is not left for it.
+    selectAllIn(edits[0]);
+    type(L"-3");
+    const std::vector<std::wstring> beforeHuge = texts();
+    const LRESULT hugeIntoHex = SendMessageW(edits[3], WM_SETTEXT, 0, LPARAM(std::wstring(5000, L'1').c_str()));
+    expect("... WM_SETTEXT over the limit into hex, from the signed field, changes nothing, the focus included",
+           std::vector<std::wstring>{hugeIntoHex ? L"set" : L"refused", texts() == beforeHuge ? L"unchanged" : L"changed",
+                                     focus() == edits[0] ? L"signed" : L"elsewhere"},
+           {L"refused", L"unchanged", L"signed"});
     selectAllIn(edits[0]);
     type(L"99999");
     DWORD_PTR written = TRUE;

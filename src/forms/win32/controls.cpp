@@ -400,8 +400,12 @@ void TEdit::paste()
 
 bool TEdit::writeFromOutside(const std::wstring& written, bool overSelection)
 {
-    // What an input method is composing here is settled first, and the
-    // field that has the focus is left, as a click here would leave it.
+    // A text refused whole is refused before anything else, so that it
+    // changes nothing: no field is left for it. Otherwise what an input
+    // method is composing here is settled first, and the field that has the
+    // focus is left, as a click here would leave it.
+    if (refusedWhole(written))
+        return false;
     commitPending();
     if (const forms::Control control = owner_->controlOf(handle_);
         control != forms::NoControl && !owner_->rules_.enterFromOutside(control))
@@ -414,18 +418,26 @@ bool TEdit::writeFromOutside(const std::wstring& written, bool overSelection)
     return pasteText(written, int(start), int(end));
 }
 
-bool TEdit::pasteText(const std::wstring& pasted, int start, int end)
+bool TEdit::refusedWhole(const std::wstring& pasted)
 {
     if (GetWindowLongW(handle_, GWL_STYLE) & ES_READONLY)
-        return false;
+        return true;
     static_assert(sizeof(wchar_t) == sizeof(char16_t));  // UTF-16, as on every Windows
     const std::u16string_view line = forms::firstLine({reinterpret_cast<const char16_t*>(pasted.data()), pasted.size()});
     if (const auto refusal = forms::pasteRefusal(line)) {
         // Refused whole, with the reason shown under the field.
         MessageBeep(MB_OK);
         owner_->showRefusal(*this, Wide(*refusal));
-        return false;
+        return true;
     }
+    return false;
+}
+
+bool TEdit::pasteText(const std::wstring& pasted, int start, int end)
+{
+    if (refusedWhole(pasted))
+        return false;
+    const std::u16string_view line = forms::firstLine({reinterpret_cast<const char16_t*>(pasted.data()), pasted.size()});
     std::string text = Narrow({reinterpret_cast<const wchar_t*>(line.data()), line.size()});
     if (OnPaste && !Application()->Guard([&] { OnPaste(this, text); }))
         return false;

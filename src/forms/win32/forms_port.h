@@ -96,9 +96,13 @@ private:
     // Pastes `pasted` over characters `start` to `end` (-1: the end of the
     // text); false when it was refused, and then nothing changed.
     bool pasteText(const std::wstring& pasted, int start, int end);
+    // Whether a paste of `pasted` is refused whole (read-only, or over the
+    // limit: then with a beep and the tooltip).
+    bool refusedWhole(const std::wstring& pasted);
     // Text another program writes: over the whole text, or over the
     // selection. A write into an edit without the focus enters it first, as
-    // a click would; false when it was refused, and then nothing changed.
+    // a click would; false when it was refused, and then nothing changed,
+    // the focus included.
     bool writeFromOutside(const std::wstring& written, bool overSelection);
     // What an input method committed goes in as one input.
     void commit();
