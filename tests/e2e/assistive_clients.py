@@ -126,9 +126,16 @@ def exact_calls(app):
     expect("cutText(4, 1) cuts what cutText(1, 4) would", (texts(app)[1], clipboard()), ("15", "234"))
     expect("getText(1, 0) reads what getText(0, 1) does", unsigned.queryText().getText(1, 0), "1")
 
-    # A write into a field without the focus leaves the focused one first.
+    # A write into a field without the focus leaves the focused one first,
+    # unless the field refuses the text whole.
     enter(app, 0, "-2")
     hexes = field(app, FIELDS[3])
+    before = texts(app)
+    huge = "1" * 5000
+    refused = [hexes.queryEditableText().setTextContents(huge), hexes.queryEditableText().insertText(0, huge, len(huge))]
+    settle()
+    expect("a write over the limit into hex is refused before the signed field is left",
+           (refused, texts(app), focused(app)), ([False, False], before, FIELDS[0]))
     hexes.queryEditableText().setTextContents("7f")
     settle()
     expect("a write into hex from the signed field leaves it first", texts(app), ["-2", "65534", "1" * 15 + "0", "7f"])

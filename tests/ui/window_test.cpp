@@ -1065,6 +1065,12 @@ private slots:
     {
         QAccessibleInterface* hex = QAccessible::queryAccessibleInterface(&form->edHex);
         QTest::keyClicks(&form->edDekadni, "-2");
+        // A text refused whole is refused before the focused field is left.
+        const QStringList before = texts();
+        hex->editableTextInterface()->insertText(0, QString(5000, u'1'));
+        hex->setText(QAccessible::Value, QString(4097, u'f'));
+        QCOMPARE(texts(), before);
+        QCOMPARE(QApplication::focusWidget(), &form->edDekadni);
         hex->setText(QAccessible::Value, "7f");
         QCOMPARE(texts(), QStringList({"-2", "65534", "1111111111111110", "7f"}));
         QCOMPARE(QApplication::focusWidget(), &form->edHex);

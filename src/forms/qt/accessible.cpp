@@ -116,7 +116,8 @@ public:
 
     // QAccessibleEditableTextInterface: each call changes what it names and
     // nothing else; a write the edit refuses changes nothing at all. A write
-    // into an edit without the focus enters it first, as a click would.
+    // into an edit without the focus enters it first, as a click would,
+    // unless the edit refuses the text whole.
     void deleteText(int start, int end) override
     {
         if (edit()->enterFromOutside())
@@ -124,12 +125,12 @@ public:
     }
     void insertText(int offset, const QString& text) override
     {
-        if (edit()->enterFromOutside())
+        if (edit()->enterFromOutside(text))
             edit()->insertText(offset, text);
     }
     void replaceText(int start, int end, const QString& text) override
     {
-        if (edit()->enterFromOutside())
+        if (edit()->enterFromOutside(text))
             edit()->pasteText(text, start, end);
     }
 

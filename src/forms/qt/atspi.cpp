@@ -6,10 +6,12 @@
 #include "forms.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -182,14 +184,24 @@ bool AtSpiGate::handleMessage(const QDBusMessage& message, const QDBusConnection
         clampOffsets(passed, *text);
 
     if (auto* edit = dynamic_cast<TEdit*>(object); edit && interface == editableTextInterface && writes(member)) {
-        if (!enterWaiting(message, connection, [&] { return edit->enterFromOutside(); }))
+        // A text the edit refuses whole is refused before the focused edit
+        // is left for it.
+        const QList<QVariant> arguments = passed.arguments();
+        const bool inserting = member == QLatin1String("InsertText");
+        if (inserting && arguments.size() != 3)
+            return false;
+        std::optional<QString> written;
+        if (inserting)
+            written = insertedPart(arguments.at(1).toString(), arguments.at(2).toInt());
+        else if (member == QLatin1String("SetTextContents") && !arguments.isEmpty())
+            written = arguments.at(0).toString();
+        else if (member == QLatin1String("PasteText"))
+            written = QGuiApplication::clipboard()->text();
+        if (!enterWaiting(message, connection,
+                          [&] { return written ? edit->enterFromOutside(*written) : edit->enterFromOutside(); }))
             return true;
-        if (member == QLatin1String("InsertText")) {
-            const QList<QVariant> arguments = passed.arguments();
-            if (arguments.size() != 3)
-                return false;
-            const QString inserted = insertedPart(arguments.at(1).toString(), arguments.at(2).toInt());
-            connection.send(message.createReply(edit->insertText(arguments.at(0).toInt(), inserted)));
+        if (inserting) {
+            connection.send(message.createReply(edit->insertText(arguments.at(0).toInt(), *written)));
             return true;
         }
     }

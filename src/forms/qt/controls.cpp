@@ -319,17 +319,25 @@ void TEdit::pasteFrom(QClipboard::Mode mode)
     pasteText(QGuiApplication::clipboard()->text(mode), start, start + selectionLength());
 }
 
-bool TEdit::pasteText(const QString& pasted, int start, int end)
+bool TEdit::refusedWhole(const QString& pasted)
 {
     const std::u16string_view line = forms::firstLine({QStringView(pasted).utf16(), std::size_t(pasted.size())});
-    if (const auto refusal = forms::pasteRefusal(line)) {
-        // Refused whole, with the reason shown where the user is looking once
-        // the menu or the drag that brought it is gone.
+    const auto refusal = forms::pasteRefusal(line);
+    if (refusal) {
+        // The reason is shown where the user is looking once the menu or
+        // the drag that brought the paste is gone.
         QApplication::beep();
         refusal_ = QString::fromStdString(*refusal);
         QTimer::singleShot(0, this, [this, reason = refusal_] { showRefusal(reason); });
-        return false;
     }
+    return refusal.has_value();
+}
+
+bool TEdit::pasteText(const QString& pasted, int start, int end)
+{
+    if (refusedWhole(pasted))
+        return false;
+    const std::u16string_view line = forms::firstLine({QStringView(pasted).utf16(), std::size_t(pasted.size())});
     std::string text = QStringView(line.data(), qsizetype(line.size())).toString().toStdString();
     if (OnPaste && !Application()->Guard([&] { OnPaste(this, text); }))
         return false;
@@ -355,6 +363,8 @@ bool TEdit::insertText(int at, const QString& inserted)
     select(forms::afterInsert(before, at, int(text().size()) - length));
     return true;
 }
+
+bool TEdit::enterFromOutside(const QString& written) { return !refusedWhole(written) && enterFromOutside(); }
 
 bool TEdit::enterFromOutside()
 {

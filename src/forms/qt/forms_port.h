@@ -103,6 +103,13 @@ private:
     // edit is left and this one entered first, as a click would. False when
     // that was refused, and then the write must change nothing.
     bool enterFromOutside();
+    // The same for a write of `written`, which is refused before anything
+    // else when the edit refuses it whole as a paste, so that it changes
+    // nothing, the focus included.
+    bool enterFromOutside(const QString& written);
+    // Whether a paste of `pasted` is refused whole (over the limit: with a
+    // beep, and the tooltip that says why).
+    bool refusedWhole(const QString& pasted);
 
     forms::Selection selection() const;
     void select(forms::Selection selection);
