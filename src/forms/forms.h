@@ -49,7 +49,9 @@
 // before the edit receives it. A refused paste changes nothing, the
 // selection included; assistive technology's writes and erasures change the
 // characters they name and nothing else. A drop on another edit of the form
-// enters it first, as a click does.
+// enters it first, as a click does, and so does a write from outside (on
+// Windows also WM_SETTEXT and EM_REPLACESEL from another program) unless it
+// is refused whole, which then leaves the focused edit where it is.
 //
 // Every port offers the same classes with the same members for the program:
 //   TApplication(argc, argv)  Run(form)  SetAppId(id)  Title()
