@@ -8,11 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/../../scripts/xsession.sh"
+. "$here/accessibility_bus.sh"
 start_x_session 1024x768 openbox
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-dbus-run-session -- bash -c '
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-    launcher=$!
-    trap "kill $launcher 2>/dev/null || true" EXIT
-    sleep 0.5
-    /usr/bin/python3 "$0" "$@"' "$here/$1" "${@:2}"
+on_accessibility_bus "$here/$1" "${@:2}"

@@ -8,6 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/../../scripts/xsession.sh"
+. "$here/accessibility_bus.sh"
 start_x_session 1024x768 openbox
 work=$(mktemp -d)
 trap 'end_x_session; rm -rf "$work"' EXIT
@@ -28,9 +29,4 @@ cat > "$XDG_CONFIG_HOME/speech-dispatcher/modules/generic.conf" <<CONF
 GenericExecuteSynth "printf '%s\\\\n' \'\$DATA\' >> $work/spoken.txt"
 AddVoice "en" "MALE1" "en"
 CONF
-dbus-run-session -- bash -c '
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-    launcher=$!
-    trap "kill $launcher 2>/dev/null || true" EXIT
-    sleep 0.5
-    /usr/bin/python3 "$0" "$@"' "$here/screen_reader_session.py" "$1" "$work"
+on_accessibility_bus "$here/screen_reader_session.py" "$1" "$work"

@@ -8,6 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/../../scripts/xsession.sh"
+. "$here/accessibility_bus.sh"
 start_x_session 1024x768
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
@@ -34,9 +35,4 @@ weston --backend=x11-backend.so --config="$XDG_RUNTIME_DIR/weston.ini" --socket=
 x_session_pids+=($!)
 x_session_wait weston "$!" test -S "$XDG_RUNTIME_DIR/konvert-test" || { cat "$XDG_RUNTIME_DIR/weston.log"; exit 1; }
 export WAYLAND_DISPLAY=konvert-test
-dbus-run-session -- bash -c '
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-    launcher=$!
-    trap "kill $launcher 2>/dev/null || true" EXIT
-    sleep 0.5
-    /usr/bin/python3 "$0" "$1"' "$here/wayland_session.py" "$1"
+on_accessibility_bus "$here/wayland_session.py" "$1"

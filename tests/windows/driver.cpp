@@ -368,6 +368,18 @@ bool refusalShownUnder(HWND edit)
     return false;
 }
 
+// The exit code of a program asked to end, once it has; ended by force,
+// with 1, if it has not within ten seconds.
+DWORD ended(const PROCESS_INFORMATION& process)
+{
+    DWORD code = 1;
+    if (WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else
+        TerminateProcess(process.hProcess, 1);
+    return code;
+}
+
 // On a screen too small for the window as designed at this DPI: it is
 // moved, not shrunk, to show as much as it can, its title bar first.
 int smallScreen(const wchar_t* program)
@@ -396,8 +408,7 @@ int smallScreen(const wchar_t* program)
     expect("... with its title bar at the top of the work area", int(frame.top), int(work.top), number);
     expect("... and its right edge on the screen", frame.right <= work.right && frame.left >= work.left, true);
     PostMessageW(form, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0)
-        TerminateProcess(process.hProcess, 1);
+    ended(process);
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }
@@ -681,12 +692,7 @@ int wmain(int argc, wchar_t* argv[])
         const char* const limit = std::getenv("KONVERT_RANDOM_SECONDS");
         randomClient(unsigned(std::wcstoul(argv[2], nullptr, 10)), limit ? std::atof(limit) : 40, process);
         PostMessageW(form, WM_CLOSE, 0, 0);
-        DWORD code = 1;
-        if (WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0)
-            GetExitCodeProcess(process.hProcess, &code);
-        else
-            TerminateProcess(process.hProcess, 1);
-        expect("the program ends with 0", code == 0, true);
+        expect("the program ends with 0", ended(process) == 0, true);
         std::printf("%d passed, %d failed\n", passed, failed);
         return failed == 0 ? 0 : 1;
     }
@@ -1080,12 +1086,7 @@ int wmain(int argc, wchar_t* argv[])
     expect("... and WM_SETTEXT brings the first line", text(edits[1]), L"12");
 
     PostMessageW(form, WM_CLOSE, 0, 0);
-    DWORD exitCode = 1;
-    if (WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &exitCode);
-    else
-        TerminateProcess(process.hProcess, 1);
-    expect("closing the window ends the program with 0", exitCode == 0, true);
+    expect("closing the window ends the program with 0", ended(process) == 0, true);
 
     // Started minimised, as a shortcut can ask (with or without activating
     // it), it starts minimised. Restored as the taskbar does it or by a
@@ -1121,8 +1122,7 @@ int wmain(int argc, wchar_t* argv[])
             expect("... and typing goes there", text(first), L"7");
             PostMessageW(window, WM_CLOSE, 0, 0);
         }
-        if (WaitForSingleObject(minimised.hProcess, 10000) != WAIT_OBJECT_0)
-            TerminateProcess(minimised.hProcess, 1);
+        ended(minimised);
         CloseHandle(minimised.hProcess);
         CloseHandle(minimised.hThread);
     }
@@ -1148,12 +1148,7 @@ int wmain(int argc, wchar_t* argv[])
         expect("the program agrees to be closed by the Restart Manager", agreed != 0, true);
         DWORD_PTR ignored = 0;
         SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 5000, &ignored);
-        DWORD code = 1;
-        if (WaitForSingleObject(closed.hProcess, 10000) == WAIT_OBJECT_0)
-            GetExitCodeProcess(closed.hProcess, &code);
-        else
-            TerminateProcess(closed.hProcess, 1);
-        expect("... and then ends with 0", code == 0, true);
+        expect("... and then ends with 0", ended(closed) == 0, true);
     }
 
     std::printf("%d passed, %d failed\n", passed, failed);

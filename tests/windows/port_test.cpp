@@ -214,6 +214,22 @@ struct AccessibleForm : ::testing::Test {
     TApplication application{argc, nullptr};
 };
 
+// A form with a described field, where the system refuses annotations, as
+// Wine's does.
+struct RefusingAnnotations : AccessibleForm {
+    void SetUp() override
+    {
+        AccessibleForm::SetUp();
+        annotations.answer = E_NOTIMPL;
+        annotateThrough(&annotations);
+        field.Describe("Dekadni", "cijeli broj");
+    }
+
+    Annotations annotations;
+    TForm form{"Form1", {0, 0, 300, 120}, "Konvert"};
+    TEdit field{&form, "edDekadni", {8, 8, 200, 24}, "0"};
+};
+
 }  // namespace
 
 // Where the system takes annotations, a client gets the system's own objects
@@ -262,14 +278,8 @@ TEST_F(AccessibleForm, TheSystemsObjectsAreAnnotated)
 
 // Where the system refuses annotations (as Wine does), the program's own
 // object answers, and the service is not asked again.
-TEST_F(AccessibleForm, WhereAnnotationIsRefusedTheProgramsObjectAnswers)
+TEST_F(RefusingAnnotations, TheProgramsObjectAnswers)
 {
-    Annotations annotations;
-    annotations.answer = E_NOTIMPL;
-    annotateThrough(&annotations);
-    TForm form("Form1", {0, 0, 300, 120}, "Konvert");
-    TEdit field(&form, "edDekadni", {8, 8, 200, 24}, "0");
-    field.Describe("Dekadni", "cijeli broj");
     EXPECT_TRUE(handedOut(SendMessageW(field.Handle(), WM_GETOBJECT, 0, OBJID_CLIENT)));
     const size_t asked = annotations.made.size();
     EXPECT_TRUE(handedOut(SendMessageW(form.Handle(), WM_GETOBJECT, 0, OBJID_WINDOW)));
@@ -278,14 +288,8 @@ TEST_F(AccessibleForm, WhereAnnotationIsRefusedTheProgramsObjectAnswers)
 
 // The program's own object is one COM object: every interface it gives leads
 // back to it, and a late-bound client reads its answers.
-TEST_F(AccessibleForm, TheProgramsObjectKeepsOneIdentity)
+TEST_F(RefusingAnnotations, TheProgramsObjectKeepsOneIdentity)
 {
-    Annotations annotations;
-    annotations.answer = E_NOTIMPL;
-    annotateThrough(&annotations);
-    TForm form("Form1", {0, 0, 300, 120}, "Konvert");
-    TEdit field(&form, "edDekadni", {8, 8, 200, 24}, "0");
-    field.Describe("Dekadni", "cijeli broj");
     TButton konvert(&form, "Button1", {8, 40, 75, 25}, "Konvert");
 
     for (const HWND window : {field.Handle(), konvert.Handle()}) {
