@@ -34,14 +34,15 @@ struct AccessibleAnswers {
     std::wstring description;
     // Where assistive technology sets the value, if it is not the system's:
     // false when the value was refused, and then nothing changed. The
-    // system's object of an edit sets it as WM_SETTEXT, which the edit takes
-    // as the same write.
+    // system's object of an edit can only set it by a message to the edit
+    // (WM_SETTEXT, we take it), and every message that writes is the same
+    // write.
     std::function<bool(const std::wstring&)> setValue;
     // The value cannot be set through this object at all.
     bool readOnly = false;
     // What the default action does, if it is not the system's. The system's
-    // object of a button clicks it with BM_CLICK, which the form takes as a
-    // click.
+    // object of a button clicks it by messages to it (BM_CLICK, we take it),
+    // which the form takes as a click of the mouse.
     std::function<void()> defaultAction;
 };
 

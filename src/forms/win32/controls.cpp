@@ -512,7 +512,8 @@ LRESULT TButton::handle(UINT message, WPARAM wParam, LPARAM lParam)
     // action (voice control's and switch access's click, which Wine's object
     // does not do) is a click, the edit being left first; once the call is
     // over, so that a box never keeps the caller waiting. The system's
-    // object clicks by BM_CLICK, a click as the mouse's.
+    // object clicks by messages (BM_CLICK, we take it), a click as the
+    // mouse's.
     if (message == WM_GETOBJECT)
         if (const LRESULT object = accessibleObject(
                 handle_, wParam, lParam,
