@@ -524,6 +524,11 @@ int randomClient(unsigned seed, double seconds, const PROCESS_INFORMATION& proce
         const int edit = int(std::find(edits.begin(), edits.end(), window) - edits.begin());
         const std::vector<std::wstring> before = texts();
         std::wstring written = randomText();
+        // Now and then no text at all: a null pointer or BSTR, which the
+        // calls allow.
+        const bool none = pick(20) == 0;
+        if (none)
+            written.clear();
         std::wstring call;
         bool refused = false;
         const int boxesBefore = boxes;
@@ -533,13 +538,13 @@ int randomClient(unsigned seed, double seconds, const PROCESS_INFORMATION& proce
             sent += written;
             call = L"WM_SETTEXT";
             DWORD_PTR result = 0;
-            SendMessageTimeoutW(window, WM_SETTEXT, 0, LPARAM(written.c_str()), SMTO_NORMAL, 10000, &result);
+            SendMessageTimeoutW(window, WM_SETTEXT, 0, none ? 0 : LPARAM(written.c_str()), SMTO_NORMAL, 10000, &result);
             refused = result == FALSE;
         } else if (kind == 1 && edit < 4) {
             sent += written;
             call = L"EM_REPLACESEL";
             DWORD_PTR result = 0;
-            SendMessageTimeoutW(window, EM_REPLACESEL, TRUE, LPARAM(written.c_str()), SMTO_NORMAL, 10000, &result);
+            SendMessageTimeoutW(window, EM_REPLACESEL, TRUE, none ? 0 : LPARAM(written.c_str()), SMTO_NORMAL, 10000, &result);
         } else {
             IAccessible* found = nullptr;
             if (FAILED(AccessibleObjectFromWindow(window, DWORD(object), IID_IAccessible, reinterpret_cast<void**>(&found)))
@@ -596,7 +601,7 @@ int randomClient(unsigned seed, double seconds, const PROCESS_INFORMATION& proce
             default: {
                 sent += written;
                 call = L"put_accValue";
-                const BSTR value = SysAllocStringLen(written.data(), UINT(written.size()));
+                const BSTR value = none ? nullptr : SysAllocStringLen(written.data(), UINT(written.size()));
                 result = found->put_accValue(child, value);
                 SysFreeString(value);
                 refused = FAILED(result);
