@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 // An edit for assistive technology: its text, caret and selection as the
 // line edit has them, with its whole text one attribute run. Text that
@@ -81,20 +83,22 @@ public:
         return whole.mid(std::min(start, end), std::abs(end - start));
     }
     int characterCount() const override { return int(edit()->text().size()); }
+    // An edit holds one line: a sentence, a line and a paragraph are the
+    // whole text; a word is a run of characters other than spaces with the
+    // spaces after it (so "-5" is one word, read as a number); a character
+    // is one, a surrogate pair included. Qt's own search for a boundary
+    // never returns on a text such as "-5", where it finds no word at all.
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
     {
-        // Qt's own looks for a boundary after the offset and never returns
-        // when the offset is the end of the text, where none follows. There,
-        // the item is the one the text ends with, and no character.
-        const int count = characterCount();
-        if (offset == -1 || offset >= count) {
-            if (type == QAccessible::CharBoundary || count == 0) {
-                *start = *end = count;
-                return {};
-            }
-            offset = count - 1;
-        }
-        return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
+        return item(offset, type, 0, start, end);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return item(offset, type, -1, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return item(offset, type, 1, start, end);
     }
     QRect characterRect(int offset) const override { return edit()->characterRect(offset); }
     int offsetAtPoint(const QPoint& point) const override
@@ -134,8 +138,60 @@ public:
             edit()->pasteText(text, start, end);
     }
 
+    void doAction(const QString& action) override
+    {
+        if (action == setFocusAction())
+            edit()->enterFromOutside();  // the focused edit is left first, as for a click
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
 private:
     TEdit* edit() const { return static_cast<TEdit*>(widget()); }
+
+    // The item of `type` at `offset` (step 0), or the one before (-1) or
+    // after (1) it; offsets outside the text are taken as its ends. Past
+    // the last item, or before the first, there is none: an empty text at
+    // that end.
+    QString item(int offset, QAccessible::TextBoundaryType type, int step, int* start, int* end) const
+    {
+        const QString whole = edit()->text();
+        const int count = int(whole.size());
+        offset = offset < 0 ? count : std::min(offset, count);
+        const auto next = [&](int from) {  // where the item that starts at `from` ends
+            switch (type) {
+            case QAccessible::CharBoundary:
+                return from + (whole.at(from).isHighSurrogate() && from + 1 < count && whole.at(from + 1).isLowSurrogate() ? 2 : 1);
+            case QAccessible::WordBoundary: {
+                int to = from;
+                while (to < count && whole.at(to).isSpace())
+                    ++to;
+                while (to < count && !whole.at(to).isSpace())
+                    ++to;
+                while (to < count && whole.at(to).isSpace())
+                    ++to;
+                return to;
+            }
+            default:
+                return count;
+            }
+        };
+        // The items in order, each from where the one before ended; the text
+        // of an edit is short, so a walk from its start costs nothing.
+        std::vector<std::pair<int, int>> items;
+        for (int from = 0; from < count; from = items.back().second)
+            items.emplace_back(from, next(from));
+        auto at = std::find_if(items.begin(), items.end(), [&](const auto& i) { return offset < i.second; });
+        if (at == items.end() && type != QAccessible::CharBoundary && !items.empty())
+            at = items.end() - 1;  // at the end of the text: the item the text ends with
+        const auto index = (at - items.begin()) + step;
+        if (index < 0 || index >= std::ssize(items)) {
+            *start = *end = index < 0 ? 0 : count;
+            return {};
+        }
+        std::tie(*start, *end) = items[std::size_t(index)];
+        return whole.mid(*start, *end - *start);
+    }
 };
 
 // A button for assistive technology. Its press is a click, the edit being
@@ -161,6 +217,8 @@ public:
     {
         if (action == pressAction())
             button()->clickFromOutside();
+        else if (action == setFocusAction())
+            button()->enterFromOutside();  // the focused edit is left first, as for a click
         else
             QAccessibleWidget::doAction(action);
     }

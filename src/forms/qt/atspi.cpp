@@ -6,13 +6,17 @@
 #include "forms.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QGuiApplication>
+#include <QHash>
 #include <QPointer>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <optional>
@@ -24,6 +28,89 @@ const QLatin1String objectsPath("/org/a11y/atspi/accessible");
 const QLatin1String textInterface("org.a11y.atspi.Text");
 const QLatin1String editableTextInterface("org.a11y.atspi.EditableText");
 const QLatin1String actionInterface("org.a11y.atspi.Action");
+const QLatin1String componentInterface("org.a11y.atspi.Component");
+const QLatin1String applicationInterface("org.a11y.atspi.Application");
+const QLatin1String propertiesInterface("org.freedesktop.DBus.Properties");
+const QLatin1String introspectableInterface("org.freedesktop.DBus.Introspectable");
+
+// What an object offers, as the bridge introspects it: each method with the
+// signature of its arguments, each property with its type, by interface.
+struct Offered {
+    struct Property {
+        QString type;
+        bool writable = false;
+    };
+    QHash<QString, QHash<QString, QString>> methods;
+    QHash<QString, QHash<QString, Property>> properties;
+};
+
+Offered parseIntrospection(const QString& xml)
+{
+    Offered offered;
+    // Answered by the bridge though its introspection leaves it out.
+    offered.methods[QStringLiteral("org.a11y.atspi.Accessible")][QStringLiteral("GetInterfaces")] = QString();
+    QXmlStreamReader reader(QLatin1String("<node>") + xml + QLatin1String("</node>"));  // the bridge gives interfaces alone
+    QString interface;
+    QString method;  // the method whose arguments are being read, if any
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const QString name = attributes.value(QLatin1String("name")).toString();
+        if (reader.name() == QLatin1String("arg")) {
+            if (!method.isEmpty() && attributes.value(QLatin1String("direction")) != QLatin1String("out"))
+                offered.methods[interface][method] += attributes.value(QLatin1String("type"));
+            continue;
+        }
+        if (reader.name() == QLatin1String("annotation"))
+            continue;
+        method.clear();
+        if (reader.name() == QLatin1String("interface")) {
+            interface = name;
+        } else if (reader.name() == QLatin1String("method")) {
+            method = name;
+            offered.methods[interface][method];  // a method may take no argument
+        } else if (reader.name() == QLatin1String("property")) {
+            offered.properties[interface][name] = {attributes.value(QLatin1String("type")).toString(),
+                                                   attributes.value(QLatin1String("access")).contains(u'w')};
+        }
+    }
+    return offered;
+}
+
+// A range of text and its attribute, as Text.GetBoundedRanges answers: the
+// bridge answers with a list of a type that it never registered, so its
+// answer never leaves the program, and the caller waits for ever.
+struct BoundedRange {
+    int start = 0;
+    int end = 0;
+    QString text;
+    QDBusVariant attribute;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const BoundedRange& range)
+{
+    argument.beginStructure();
+    argument << range.start << range.end << range.text << range.attribute;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, BoundedRange& range)
+{
+    argument.beginStructure();
+    argument >> range.start >> range.end >> range.text >> range.attribute;
+    argument.endStructure();
+    return argument;
+}
+
+// The D-Bus signature of a value that arrived inside a variant.
+QString signatureOf(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>())
+        return value.value<QDBusArgument>().currentSignature();
+    return QString::fromLatin1(QDBusMetaType::typeToSignature(value.metaType()));
+}
 
 // The AT-SPI calls that take character offsets: where the first one stands
 // among the arguments, and whether it is followed by an end offset. For a
@@ -93,13 +180,21 @@ QAccessibleInterface* accessibleAt(const QString& path)
 
 }  // namespace
 
+Q_DECLARE_METATYPE(BoundedRange)
+
 // Stands where Qt's bridge stood on the bus and passes every call on to it,
-// after making it safe and exact: offsets inside the text (the bridge walks
-// a range character by character, so an offset of two thousand million
-// would keep it busy for ever), an inserted text no longer than was sent
-// (the bridge makes it as long as the length the call gives, with whatever
-// lies in memory after it), writes and clicks that run the rules of the form
-// first, and an answer before any box opens.
+// after making it safe and exact. The bridge takes a call's arguments as it
+// expects them without looking, so a call reaches it only when it names a
+// method or property that the object offers, with arguments of the types
+// that its introspection gives; every other call is answered with an error
+// here. Offsets are brought inside the text (the bridge walks a range
+// character by character, so an offset of two thousand million would keep
+// it busy for ever), an inserted text is no longer than was sent (the bridge
+// makes it as long as the length the call gives, with whatever lies in
+// memory after it), writes, clicks and focus moves run the rules of the form
+// first, and each call is answered before any box opens. What the bridge
+// leaves unanswered or answers wrongly (all the properties of an interface,
+// setting the application's id, a character's code) is answered here.
 class AtSpiGate : public QDBusVirtualObject {
 public:
     explicit AtSpiGate(QDBusVirtualObject* bridge) : QDBusVirtualObject(bridge), bridge_(bridge) {}
@@ -112,14 +207,52 @@ public:
     std::optional<std::pair<QDBusMessage, QDBusConnection>> waiting;
 
 private:
+    // What the object at `path` offers; null when there is none.
+    const Offered* offeredAt(const QString& path);
+    bool handleProperties(const QDBusMessage& message, const QDBusConnection& connection, const Offered& offered);
     // Runs `enter` (the rules of the form) with the call waiting; false
     // when it refused, and then the call has had its answer.
     template <typename Enter>
     bool enterWaiting(const QDBusMessage& message, const QDBusConnection& connection, Enter enter);
     static void clampOffsets(QDBusMessage& message, QAccessibleTextInterface& text);
+    // Assistive technology moves the focus to an edit or a button: the
+    // rules of the form decide, as for a click. False when they refused.
+    static bool enterFromOutside(QObject* object);
 
     QPointer<QDBusVirtualObject> bridge_;
+    QHash<QString, Offered> offered_;  // by introspection
 };
+
+namespace {
+
+bool refuse(const QDBusMessage& message, const QDBusConnection& connection, QDBusError::ErrorType error,
+            const QString& why)
+{
+    connection.send(message.createErrorReply(error, why));
+    return true;
+}
+
+}  // namespace
+
+bool AtSpiGate::enterFromOutside(QObject* object)
+{
+    if (auto* edit = dynamic_cast<TEdit*>(object))
+        return edit->enterFromOutside();
+    if (auto* button = dynamic_cast<TButton*>(object))
+        return button->enterFromOutside();
+    return true;
+}
+
+const Offered* AtSpiGate::offeredAt(const QString& path)
+{
+    const QString xml = bridge_->introspect(path);
+    if (xml.isEmpty())
+        return nullptr;
+    auto at = offered_.find(xml);
+    if (at == offered_.end())
+        at = offered_.insert(xml, parseIntrospection(xml));
+    return &*at;
+}
 
 template <typename Enter>
 bool AtSpiGate::enterWaiting(const QDBusMessage& message, const QDBusConnection& connection, Enter enter)
@@ -145,10 +278,7 @@ void AtSpiGate::clampOffsets(QDBusMessage& message, QAccessibleTextInterface& te
         return;
     int clamped[2] = {};
     for (int i = 0; i < offsets; ++i) {
-        const QVariant& argument = arguments.at(at->first + i);
-        if (argument.typeId() != QMetaType::Int)
-            return;
-        const int offset = argument.toInt();
+        const int offset = arguments.at(at->first + i).toInt();
         clamped[i] = i == 1 && offset == -1 ? count : std::clamp(offset, 0, count);  // -1 ends a range at the end
     }
     if (at->kind == Offsets::Range && clamped[0] > clamped[1])
@@ -158,53 +288,159 @@ void AtSpiGate::clampOffsets(QDBusMessage& message, QAccessibleTextInterface& te
     message.setArguments(arguments);
 }
 
+bool AtSpiGate::handleProperties(const QDBusMessage& message, const QDBusConnection& connection,
+                                 const Offered& offered)
+{
+    const QString& member = message.member();
+    const QList<QVariant> arguments = message.arguments();
+    const QString wanted = member == QLatin1String("Get") ? QStringLiteral("ss")
+                         : member == QLatin1String("Set") ? QStringLiteral("ssv")
+                         : member == QLatin1String("GetAll") ? QStringLiteral("s")
+                                                             : QString();
+    if (wanted.isEmpty())
+        return refuse(message, connection, QDBusError::UnknownMethod, QLatin1String("No such method: ") + member);
+    if (message.signature() != wanted)
+        return refuse(message, connection, QDBusError::InvalidArgs,
+                      QLatin1String("Properties.") + member + QLatin1String(" takes ") + wanted);
+    const QString interface = arguments.at(0).toString();
+    const auto properties = offered.properties.constFind(interface);
+    if (member == QLatin1String("GetAll")) {
+        if (properties == offered.properties.cend() && !offered.methods.contains(interface))
+            return refuse(message, connection, QDBusError::UnknownInterface, QLatin1String("No such interface: ") + interface);
+        // The bridge answers one property at a time: each is asked of it
+        // here, through the connection's own loop back to this object.
+        QVariantMap values;
+        if (properties != offered.properties.cend()) {
+            for (auto property = properties->cbegin(); property != properties->cend(); ++property) {
+                QDBusMessage get = QDBusMessage::createMethodCall(connection.baseService(), message.path(),
+                                                                  propertiesInterface, QStringLiteral("Get"));
+                get << interface << property.key();
+                const QDBusMessage answer = connection.call(get);
+                if (answer.type() == QDBusMessage::ReplyMessage && answer.arguments().size() == 1)
+                    values.insert(property.key(), qvariant_cast<QDBusVariant>(answer.arguments().first()).variant());
+            }
+        }
+        connection.send(message.createReply(QVariant::fromValue(values)));
+        return true;
+    }
+    const QString name = arguments.at(1).toString();
+    if (properties == offered.properties.cend() || !properties->contains(name))
+        return refuse(message, connection, QDBusError::UnknownProperty, QLatin1String("No such property: ") + name);
+    if (member == QLatin1String("Get"))
+        return bridge_->handleMessage(message, connection);
+    const Offered::Property property = properties->value(name);
+    if (!property.writable)
+        return refuse(message, connection, QDBusError::PropertyReadOnly, QLatin1String("Read-only property: ") + name);
+    if (signatureOf(qvariant_cast<QDBusVariant>(arguments.at(2)).variant()) != property.type)
+        return refuse(message, connection, QDBusError::InvalidArgs, name + QLatin1String(" is of type ") + property.type);
+    const bool handled = bridge_->handleMessage(message, connection);
+    // The bridge sets the application's id without answering.
+    if (handled && interface == applicationInterface && name == QLatin1String("Id"))
+        connection.send(message.createReply());
+    return handled;
+}
+
 bool AtSpiGate::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
-    if (!bridge_)
+    if (!bridge_ || message.type() != QDBusMessage::MethodCallMessage)
         return false;
-    QAccessibleInterface* target = accessibleAt(message.path());
-    QObject* object = target ? target->object() : nullptr;
     const QString& interface = message.interface();
     const QString& member = message.member();
+    if ((interface.isEmpty() || interface == introspectableInterface) && member == QLatin1String("Introspect")) {
+        if (!message.signature().isEmpty())
+            return refuse(message, connection, QDBusError::InvalidArgs, QStringLiteral("Introspect takes no argument"));
+        return false;  // answered from introspect()
+    }
+    const Offered* offered = offeredAt(message.path());
+    if (!offered)
+        return refuse(message, connection, QDBusError::UnknownObject, QLatin1String("No object at ") + message.path());
+    if (interface == propertiesInterface)
+        return handleProperties(message, connection, *offered);
+    const auto methods = offered->methods.constFind(interface);
+    if (methods == offered->methods.cend() || !methods->contains(member))
+        return refuse(message, connection, QDBusError::UnknownMethod,
+                      QLatin1String("No such method: ") + interface + u'.' + member);
+    if (const QString wanted = methods->value(member); message.signature() != wanted)
+        return refuse(message, connection, QDBusError::InvalidArgs,
+                      interface + u'.' + member + QLatin1String(" takes (") + wanted + QLatin1String("), not (")
+                          + message.signature() + u')');
 
-    if (auto* button = dynamic_cast<TButton*>(object); button && interface == actionInterface && member == QLatin1String("DoAction")) {
-        const QList<QVariant> arguments = message.arguments();
-        const QStringList actions = target->actionInterface() ? target->actionInterface()->actionNames() : QStringList();
-        const int index = arguments.isEmpty() ? -1 : arguments.first().toInt();
-        if (index >= 0 && index < actions.size() && actions.at(index) == QAccessibleActionInterface::pressAction()) {
-            if (enterWaiting(message, connection, [&] { return button->clickFromOutside(); }))
+    QAccessibleInterface* target = accessibleAt(message.path());
+    QObject* object = target ? target->object() : nullptr;
+    const QList<QVariant> arguments = message.arguments();
+
+    // A focus move or a press that assistive technology asks for: the rules
+    // of the form decide, and a refusal is answered as one.
+    if (dynamic_cast<TEdit*>(object) || dynamic_cast<TButton*>(object)) {
+        QString action;
+        if (interface == componentInterface && member == QLatin1String("GrabFocus")) {
+            action = QAccessibleActionInterface::setFocusAction();
+        } else if (interface == actionInterface && member == QLatin1String("DoAction")) {
+            const QStringList actions = target->actionInterface() ? target->actionInterface()->actionNames() : QStringList();
+            const int index = arguments.at(0).toInt();
+            if (index >= 0 && index < actions.size())
+                action = actions.at(index);
+        }
+        auto* button = dynamic_cast<TButton*>(object);
+        if (action == QAccessibleActionInterface::setFocusAction()
+            || (button && action == QAccessibleActionInterface::pressAction())) {
+            const bool press = action == QAccessibleActionInterface::pressAction();
+            if (enterWaiting(message, connection, [&] { return press ? button->clickFromOutside() : enterFromOutside(object); }))
                 connection.send(message.createReply(true));
             return true;
         }
     }
 
-    QDBusMessage passed = message;
-    if (QAccessibleTextInterface* text = target ? target->textInterface() : nullptr;
-        text && (interface == textInterface || interface == editableTextInterface))
-        clampOffsets(passed, *text);
+    QAccessibleTextInterface* text = target ? target->textInterface() : nullptr;
+    const bool texts = text && (interface == textInterface || interface == editableTextInterface);
+    if (texts && member == QLatin1String("GetCharacterAtOffset")) {
+        // The character's code, which the bridge takes from the first byte
+        // of its local encoding; 0 outside the text.
+        const QString whole = text->text(0, -1);
+        const int at = arguments.at(0).toInt();
+        const int code = at >= 0 && at < whole.size() ? int(QStringView(whole).mid(at).toUcs4().value(0)) : 0;
+        connection.send(message.createReply(code));
+        return true;
+    }
+    if (texts && member == QLatin1String("GetBoundedRanges")) {
+        // The bridge finds no range in any box either.
+        static const QMetaType registered[] = {qDBusRegisterMetaType<BoundedRange>(),
+                                               qDBusRegisterMetaType<QList<BoundedRange>>()};
+        Q_UNUSED(registered);
+        connection.send(message.createReply(QVariant::fromValue(QList<BoundedRange>())));
+        return true;
+    }
+    if (texts && member.startsWith(QLatin1String("GetText")) && member.endsWith(QLatin1String("Offset"))
+        && arguments.at(1).toUInt() > 6)  // the seven boundaries AT-SPI names
+        return refuse(message, connection, QDBusError::InvalidArgs, QStringLiteral("No such boundary"));
 
-    if (auto* edit = dynamic_cast<TEdit*>(object); edit && interface == editableTextInterface && writes(member)) {
+    auto* edit = dynamic_cast<TEdit*>(object);
+    if (edit && interface == editableTextInterface && writes(member)) {
         // A text the edit refuses whole is refused before the focused edit
-        // is left for it.
-        const QList<QVariant> arguments = passed.arguments();
+        // is left for it. Offsets are taken against the text the write
+        // meets, which leaving the focused edit may have rewritten.
         const bool inserting = member == QLatin1String("InsertText");
-        if (inserting && arguments.size() != 3)
-            return false;
         std::optional<QString> written;
         if (inserting)
             written = insertedPart(arguments.at(1).toString(), arguments.at(2).toInt());
-        else if (member == QLatin1String("SetTextContents") && !arguments.isEmpty())
+        else if (member == QLatin1String("SetTextContents"))
             written = arguments.at(0).toString();
         else if (member == QLatin1String("PasteText"))
             written = QGuiApplication::clipboard()->text();
         if (!enterWaiting(message, connection,
                           [&] { return written ? edit->enterFromOutside(*written) : edit->enterFromOutside(); }))
             return true;
+        QDBusMessage passed = message;
+        clampOffsets(passed, *text);
         if (inserting) {
-            connection.send(message.createReply(edit->insertText(arguments.at(0).toInt(), *written)));
+            connection.send(message.createReply(edit->insertText(passed.arguments().at(0).toInt(), *written)));
             return true;
         }
+        return bridge_->handleMessage(passed, connection);
     }
+    QDBusMessage passed = message;
+    if (texts)
+        clampOffsets(passed, *text);
     return bridge_->handleMessage(passed, connection);
 }
 
@@ -255,6 +491,23 @@ void guardAtSpiCalls()
 {
     static auto* const activation = new Activation;  // Qt may call it until the very end
     QAccessible::installActivationObserver(activation);
+    // A client keeps each object's states as events tell them. The bridge
+    // tells of the focus leaving an object only when it told of the focus
+    // arriving there, which it did not for the focus the window started
+    // with (no client was listening yet): every control that loses the
+    // focus says so itself.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QObject::connect(application, &QApplication::focusChanged, application, [](QWidget* left, QWidget*) {
+            QDBusConnection bus(QStringLiteral("a11y"));
+            QAccessibleInterface* object = left && QAccessible::isActive() ? QAccessible::queryAccessibleInterface(left) : nullptr;
+            if (!object || !bus.isConnected())
+                return;
+            QDBusMessage lost = QDBusMessage::createSignal(objectsPath + u'/' + QString::number(QAccessible::uniqueId(object)),
+                                                           QStringLiteral("org.a11y.atspi.Event.Object"),
+                                                           QStringLiteral("StateChanged"));
+            lost << QStringLiteral("focused") << 0 << 0 << QVariant::fromValue(QDBusVariant(0)) << QVariantMap();
+            bus.send(lost);
+        });
     if (QCoreApplication::instance())
         QMetaObject::invokeMethod(QCoreApplication::instance(), placeGate, Qt::QueuedConnection);
 }

@@ -493,10 +493,15 @@ TButton::TButton(TForm* owner, const char* name, TBounds bounds, const char* cap
     setDefault(false);
 }
 
-bool TButton::clickFromOutside()
+bool TButton::enterFromOutside()
 {
     const forms::Control control = owner_->controlOf(this);
-    if (control != forms::NoControl && !owner_->rules_.enterFromOutside(control))
+    return control == forms::NoControl || owner_->rules_.enterFromOutside(control);
+}
+
+bool TButton::clickFromOutside()
+{
+    if (!enterFromOutside())
         return false;
     click();
     return true;

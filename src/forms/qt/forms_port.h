@@ -132,6 +132,10 @@ private:
     friend class ButtonAccessible;
     friend class AtSpiGate;
 
+    // Assistive technology moves the focus here: the focused edit is left
+    // first, as a press on the button would leave it. False when that was
+    // refused.
+    bool enterFromOutside();
     // A click that assistive technology asks for: the button is entered
     // first, as a press on it would, and clicked only if that was not
     // refused. False when it was.
