@@ -69,6 +69,16 @@ bool FormRules::enterFromOutside(Control control)
     return entered && boxes_ == boxes;
 }
 
+bool FormRules::focusFromOutside(Control control)
+{
+    const bool moving = window_.focused() != control;
+    if (!enterFromOutside(control))
+        return false;
+    if (moving)
+        window_.selectAll(control);
+    return true;
+}
+
 void FormRules::handlerSetsFocus()
 {
     if (exiting_)

@@ -85,6 +85,11 @@ public:
     // false when the act must change nothing: an exit is running, that exit
     // took the focus back, or a box shown during it made the act stale.
     bool enterFromOutside(Control control);
+    // Assistive technology moves the focus to `control`: entered as by
+    // enterFromOutside(), and an edit the focus moved to has its text
+    // selected, as when the focus arrives around the form. Returns false
+    // when the move was refused.
+    bool focusFromOutside(Control control);
 
     // An exit handler gives the focus to a control: that cancels the move in
     // progress. Outside an exit it changes nothing here.

@@ -344,17 +344,21 @@ def input_method():
         signed.queryText().setSelection(0, 1, 4)
         settle()
 
-    # ibus takes the program's keys once it has seen its focus: until a
-    # code entry shows in the field, it is not listening yet.
-    for _ in range(20):
-        select_234()
-        xdotool("key", "ctrl+shift+u")
-        settle()
-        composing = texts(app)[0] == "15"  # the selection gives way to the code
-        xdotool("key", "Escape")
-        settle()
-        if composing:
-            break
+    def until_ibus_listens():
+        # ibus takes the program's keys once it has seen the field's focus:
+        # until a code entry shows in the field, it is not listening yet, and
+        # a code typed then goes in as the keys it is made of.
+        for _ in range(20):
+            select_234()
+            xdotool("key", "ctrl+shift+u")
+            settle()
+            composing = texts(app)[0] == "15"  # the selection gives way to the code
+            xdotool("key", "Escape")
+            settle()
+            if composing:
+                break
+
+    until_ibus_listens()
     # Backspace over the code's last digit and then its "u" gives it up.
     for name, typed, keys, wanted in [
             ("a code given up with Escape", "e9", ["Escape"], ("12345", (1, 4))),
@@ -368,13 +372,23 @@ def input_method():
         settle()
         expect(f"{name} in the signed field", (texts(app)[0], selection(app, FIELDS[0])), wanted)
 
-    select_234()
-    xdotool("key", "ctrl+shift+u")
-    xdotool("type", "ff11")
-    settle()
-    click(field(app, FIELDS[3]))
-    expect("a code still being typed when the field is left goes in as nothing", texts(app),
-           ["12345", "12345", "0011000000111001", "3039"])
+    # A code still being typed when the field is left, by a screen reader's
+    # focus move, a click on hex or one on Konvert.
+    press = find(app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Konvert")
+    for route, leave in [("a screen reader's focus move to hex", lambda: field(app, FIELDS[3]).queryComponent().grabFocus()),
+                         ("a click on hex", lambda: click(field(app, FIELDS[3]))),
+                         ("a click on Konvert", lambda: click(press))]:
+        if focused(app) != FIELDS[0]:
+            click(signed)
+            until_ibus_listens()
+        select_234()
+        xdotool("key", "ctrl+shift+u")
+        xdotool("type", "ff11")
+        settle()
+        leave()
+        settle()
+        expect(f"a code still being typed when {route} leaves the field goes in as nothing", texts(app),
+               ["12345", "12345", "0011000000111001", "3039"])
     program.kill()
     program.wait()
     ibus.kill()

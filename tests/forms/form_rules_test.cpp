@@ -324,6 +324,22 @@ TEST(FormRules, AWriteFromOutsideEntersTheFieldFirst)
     EXPECT_EQ(moved.log, (Log{"commit A", "exit A", "select C"}));
 }
 
+TEST(FormRules, AFocusMoveFromOutsideSelectsWhereItArrives)
+{
+    FakeForm form;
+    form.start();
+    form.log.clear();
+    EXPECT_TRUE(form.rules.focusFromOutside(A));
+    EXPECT_TRUE(form.log.empty());  // already there: the selection stays as the user left it
+    EXPECT_TRUE(form.rules.focusFromOutside(B));
+    EXPECT_EQ(form.log, (Log{"commit A", "exit A", "focus B", "select B"}));
+
+    form.log.clear();
+    form.exits[B] = [&] { form.handlerSetsFocus(B); };
+    EXPECT_FALSE(form.rules.focusFromOutside(C));
+    EXPECT_EQ(form.log, (Log{"commit B", "exit B", "focus B", "announce B"}));
+}
+
 TEST(Selections, AnErasureKeepsWhatStaysSelected)
 {
     const struct {

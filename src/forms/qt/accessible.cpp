@@ -141,7 +141,7 @@ public:
     void doAction(const QString& action) override
     {
         if (action == setFocusAction())
-            edit()->enterFromOutside();  // the focused edit is left first, as for a click
+            edit()->focusFromOutside();  // the focused edit is left first, as for a click
         else
             QAccessibleWidget::doAction(action);
     }
@@ -218,7 +218,7 @@ public:
         if (action == pressAction())
             button()->clickFromOutside();
         else if (action == setFocusAction())
-            button()->enterFromOutside();  // the focused edit is left first, as for a click
+            button()->focusFromOutside();  // the focused edit is left first, as for a click
         else
             QAccessibleWidget::doAction(action);
     }

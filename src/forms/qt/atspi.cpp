@@ -217,7 +217,7 @@ private:
     static void clampOffsets(QDBusMessage& message, QAccessibleTextInterface& text);
     // Assistive technology moves the focus to an edit or a button: the
     // rules of the form decide, as for a click. False when they refused.
-    static bool enterFromOutside(QObject* object);
+    static bool focusFromOutside(QObject* object);
 
     QPointer<QDBusVirtualObject> bridge_;
     QHash<QString, Offered> offered_;  // by introspection
@@ -234,12 +234,12 @@ bool refuse(const QDBusMessage& message, const QDBusConnection& connection, QDBu
 
 }  // namespace
 
-bool AtSpiGate::enterFromOutside(QObject* object)
+bool AtSpiGate::focusFromOutside(QObject* object)
 {
     if (auto* edit = dynamic_cast<TEdit*>(object))
-        return edit->enterFromOutside();
+        return edit->focusFromOutside();
     if (auto* button = dynamic_cast<TButton*>(object))
-        return button->enterFromOutside();
+        return button->focusFromOutside();
     return true;
 }
 
@@ -385,7 +385,7 @@ bool AtSpiGate::handleMessage(const QDBusMessage& message, const QDBusConnection
         if (action == QAccessibleActionInterface::setFocusAction()
             || (button && action == QAccessibleActionInterface::pressAction())) {
             const bool press = action == QAccessibleActionInterface::pressAction();
-            if (enterWaiting(message, connection, [&] { return press ? button->clickFromOutside() : enterFromOutside(object); }))
+            if (enterWaiting(message, connection, [&] { return press ? button->clickFromOutside() : focusFromOutside(object); }))
                 connection.send(message.createReply(true));
             return true;
         }

@@ -375,6 +375,12 @@ bool TEdit::enterFromOutside()
     return control == forms::NoControl || owner_->rules_.enterFromOutside(control);
 }
 
+bool TEdit::focusFromOutside()
+{
+    const forms::Control control = owner_->controlOf(this);
+    return control == forms::NoControl || owner_->rules_.focusFromOutside(control);
+}
+
 forms::Selection TEdit::selection() const
 {
     if (!hasSelectedText())
@@ -493,15 +499,16 @@ TButton::TButton(TForm* owner, const char* name, TBounds bounds, const char* cap
     setDefault(false);
 }
 
-bool TButton::enterFromOutside()
+bool TButton::focusFromOutside()
 {
     const forms::Control control = owner_->controlOf(this);
-    return control == forms::NoControl || owner_->rules_.enterFromOutside(control);
+    return control == forms::NoControl || owner_->rules_.focusFromOutside(control);
 }
 
 bool TButton::clickFromOutside()
 {
-    if (!enterFromOutside())
+    const forms::Control control = owner_->controlOf(this);
+    if (control != forms::NoControl && !owner_->rules_.enterFromOutside(control))
         return false;
     click();
     return true;

@@ -107,6 +107,10 @@ private:
     // else when the edit refuses it whole as a paste, so that it changes
     // nothing, the focus included.
     bool enterFromOutside(const QString& written);
+    // Assistive technology moves the focus here: the focused edit is left
+    // first, and this one entered with its text selected. False when that
+    // was refused.
+    bool focusFromOutside();
     // Whether a paste of `pasted` is refused whole (over the limit: with a
     // beep, and the tooltip that says why).
     bool refusedWhole(const QString& pasted);
@@ -135,7 +139,7 @@ private:
     // Assistive technology moves the focus here: the focused edit is left
     // first, as a press on the button would leave it. False when that was
     // refused.
-    bool enterFromOutside();
+    bool focusFromOutside();
     // A click that assistive technology asks for: the button is entered
     // first, as a press on it would, and clicked only if that was not
     // refused. False when it was.
