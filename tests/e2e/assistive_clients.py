@@ -17,28 +17,12 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-from session import (FIELDS, application, box, expect, failures, field, find, focused, limit_time, run_session,
-                     selection, settle, start, texts, xdotool)
+from session import (FIELDS, button, close_box, close_boxes, expect, failures, field, focused, launch, limit_time,
+                     run_session, selection, settle, texts, xdotool)
 
 konvert = sys.argv[1]
 seed = int(sys.argv[2]) if len(sys.argv) > 2 else 20261216
 limit_time(170)
-
-
-def launch(**extra):
-    environment = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb", **extra}
-    environment.pop("WAYLAND_DISPLAY", None)
-    program = start(konvert, env=environment)
-    app = application(program)
-    for _ in range(200):
-        if focused(app):
-            break
-        time.sleep(0.1)
-    return program, app
-
-
-def button(app):
-    return find(app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Konvert")
 
 
 def timed(call):
@@ -50,25 +34,6 @@ def timed(call):
     except Exception as error:
         result = error
     return result, time.monotonic() - began
-
-
-def close_box():
-    """Closes the box on screen with Return; what it said, if there was one."""
-    shown = box()
-    if shown:
-        xdotool("key", "Return")
-        settle()
-    return shown
-
-
-def close_boxes():
-    """Closes every box on screen; whether there was one."""
-    shown = False
-    for _ in range(5):
-        if not close_box():
-            break
-        shown = True
-    return shown
 
 
 def enter(app, index, text):
@@ -334,7 +299,7 @@ def on_the_bus():
 
 
 def run():
-    program, app = launch()
+    program, app = launch(konvert)
     exact_calls(app)
     refusals_keep_the_selection(app)
     random_client(app, float(os.environ.get("KONVERT_RANDOM_SECONDS", "40")))
@@ -345,7 +310,7 @@ def run():
     # A platform theme that loads GTK keeps the program on the bus as it is.
     theme = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqgtk3.so"
     expect("Qt's GTK platform theme is installed", os.path.exists(theme), True)
-    program, app = launch(QT_QPA_PLATFORMTHEME="gtk3")
+    program, app = launch(konvert, QT_QPA_PLATFORMTHEME="gtk3")
     time.sleep(1)  # for a second program to show up, if one would
     expect("with the GTK platform theme, one konvert with four fields", on_the_bus(), [4])
 

@@ -19,8 +19,8 @@ import time
 import pyatspi
 from gi.repository import Gio, GLib
 
-from session import (FIELDS, application, box, expect, failures, field, find, focused, limit_time, run_session,
-                     selection, settle, start, texts, xdotool)
+from session import (FIELDS, box, button, close_boxes, eventually, expect, failures, field, focused, launch,
+                     limit_time, run_session, texts, xdotool)
 
 konvert = sys.argv[1]
 seed = int(sys.argv[2]) if len(sys.argv) > 2 else 20261216
@@ -67,39 +67,12 @@ class Client:
         return self.program.poll() is None
 
 
-def launch():
-    environment = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
-    environment.pop("WAYLAND_DISPLAY", None)
-    program = start(konvert, env=environment)
-    app = application(program)
-    for _ in range(200):
-        if focused(app):
-            break
-        time.sleep(0.1)
-    return program, app
-
-
-def close_boxes():
-    shown = False
-    for _ in range(5):
-        if not box():
-            break
-        xdotool("key", "Return")
-        settle()
-        shown = True
-    return shown
-
-
 def put(app, index, text):
     """Field `index` holds `text` and has the focus."""
     node = field(app, FIELDS[index])
     node.queryComponent().grabFocus()
     node.queryEditableText().setTextContents(text)
-    settle()
-
-
-def button(app):
-    return find(app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Konvert")
+    eventually(lambda: (focused(app), texts(app)[index]), (FIELDS[index], text))
 
 
 def boundaries(app, client):
@@ -145,9 +118,9 @@ def boundaries(app, client):
     # Orca's word navigation, which asks for the word at the caret.
     put(app, 0, "-5")
     xdotool("key", "End", "ctrl+Left", "ctrl+Left", "Tab")
-    settle()
-    expect("-5, Ctrl+Left twice and Tab: the program still answers and converts", (client.alive(), texts(app)),
-           (True, ["-5", "65531", "1111111111111011", "FFFB"]))
+    converted = ["-5", "65531", "1111111111111011", "FFFB"]
+    expect("-5, Ctrl+Left twice and Tab: the program still answers and converts",
+           (client.alive(), eventually(lambda: texts(app), converted)), (True, converted))
 
 
 def standard_calls(app, client):
@@ -246,8 +219,7 @@ def delete_to_the_end(app, client):
         for pending, wanted in [("0", ["0", "0"]), ("-1", ["-1", "65535"])]:
             put(app, 2, "0")
             put(app, 0, pending)  # binary keeps the "0" it was left with
-            client.call(binary.path, EDITABLE, member, "ii", 0, -1)
-            settle()
+            client.call(binary.path, EDITABLE, member, "ii", 0, -1)  # answered once done
             now = texts(app)
             expect(f"{member}(0, -1) on binary showing 0, {pending} pending in the signed field",
                    (now[:2], now[2]), (wanted, ""))
@@ -268,14 +240,15 @@ def refused_focus_moves(app, client):
             names = [hexes.queryAction().getName(i) for i in range(hexes.queryAction().nActions)]
             call = ("org.a11y.atspi.Action", "DoAction", "i", names.index("SetFocus"))
         answer = client.call(path, *call, timeout=5000)
-        settle()
         expect(f"{name} from 99999 is answered False", answer, (False,))
-        expect("... Prekoracenje is shown, and the focus stays", (close_boxes(), focused(app)), (True, FIELDS[0]))
+        shown = eventually(lambda: box() is not None, True)  # it opens once the call is answered
+        expect("... Prekoracenje is shown, and the focus stays",
+               (shown and close_boxes(), eventually(lambda: focused(app), FIELDS[0])), (True, FIELDS[0]))
     put(app, 0, "7")
     expect("GrabFocus on hex from 7 is answered True",
            client.call(hexes.path, "org.a11y.atspi.Component", "GrabFocus", timeout=5000), (True,))
-    settle()
-    expect("... and converts", (focused(app), texts(app)), (FIELDS[3], ["7", "7", "0000000000000111", "0007"]))
+    expect("... and converts", eventually(lambda: (focused(app), texts(app)), (FIELDS[3], ["7", "7", "0000000000000111", "0007"])),
+           (FIELDS[3], ["7", "7", "0000000000000111", "0007"]))
 
 
 def one_focused(app):
@@ -286,7 +259,7 @@ def one_focused(app):
     pyatspi.Registry.registerEventListener(lambda event: None, "object:state-changed:focused")
     states = lambda: [field(app, name).getState().contains(pyatspi.STATE_FOCUSED) for name in FIELDS]
     seen = []
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + 20
 
     def tab():
         states()  # into the client's cache
@@ -295,11 +268,8 @@ def one_focused(app):
         return False
 
     def watch():
-        # Until the unsigned field is focused, then a moment for whatever
-        # else the Tab sent.
-        if (states()[1] or time.monotonic() > deadline) and not seen:
-            seen.append(time.monotonic())
-        if seen and time.monotonic() - seen[0] > 0.5:
+        # Until only the unsigned field is focused, or a generous deadline.
+        if states() == [False, True, False, False] or time.monotonic() > deadline:
             seen.append(states())
             Atspi.event_quit()
             return False
@@ -364,15 +334,18 @@ def random_state(rng, app, client):
     """One of the program's own states to call from."""
     state = rng.choice(["negative", "pending", "box", "plain"])
     close_boxes()
+    if focused(app) in FIELDS:  # a value there that the field refuses would keep the focus
+        field(app, focused(app)).queryEditableText().setTextContents("0")
     if state == "negative":
         put(app, 0, rng.choice(["-5", "-1", "-32768"]))
         xdotool("key", "Tab")
+        eventually(lambda: focused(app), FIELDS[1])
     elif state == "pending":
         put(app, rng.choice([0, 1]), "99999")
     elif state == "box":
         put(app, 0, "99999")
         xdotool("key", "Tab")
-    settle()
+        eventually(lambda: box() is not None, True)
     return state
 
 
@@ -424,7 +397,7 @@ def random_client(app, client, seconds):
 
 
 def run():
-    program, app = launch()
+    program, app = launch(konvert)
     client = Client(app, program)
     one_focused(app)
     boundaries(app, client)

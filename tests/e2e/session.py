@@ -51,6 +51,17 @@ def settle():
     time.sleep(0.4)
 
 
+def eventually(check, wanted, seconds=20):
+    """What `check()` gives once it gives `wanted`, or after `seconds`: a
+    busy machine may take that long."""
+    deadline = time.monotonic() + seconds
+    while True:
+        got = check()
+        if got == wanted or time.monotonic() > deadline:
+            return got
+        time.sleep(0.05)
+
+
 def find(root, predicate):
     stack = [root]
     while stack:
@@ -79,6 +90,21 @@ def application(program):
 
 def field(app, name):
     return find(app, lambda n: n.getRole() == pyatspi.ROLE_TEXT and n.name == name)
+
+
+def launch(konvert, **extra):
+    """The program on X with assistive technology on (and `extra` in its
+    environment), once its window has the focus, as (process, application)."""
+    environment = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb", **extra}
+    environment.pop("WAYLAND_DISPLAY", None)
+    program = start(konvert, env=environment)
+    app = application(program)
+    eventually(lambda: focused(app) is not None, True)
+    return program, app
+
+
+def button(app):
+    return find(app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Konvert")
 
 
 def texts(app):
@@ -111,6 +137,25 @@ def box():
                 label = find(window, lambda n: n.getRole() == pyatspi.ROLE_LABEL and n.name)
                 return window.name, label.name if label else ""
     return None
+
+
+def close_box():
+    """Closes the box on screen with Return; what it said, if there was one."""
+    shown = box()
+    if shown:
+        xdotool("key", "Return")
+        eventually(lambda: box() is None, True)
+    return shown
+
+
+def close_boxes():
+    """Closes every box on screen; whether there was one."""
+    shown = False
+    for _ in range(5):
+        if not close_box():
+            break
+        shown = True
+    return shown
 
 
 def report():

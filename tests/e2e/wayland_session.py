@@ -17,8 +17,8 @@ import time
 
 import pyatspi
 
-from session import (FIELDS, application, box, check_start_and_a_conversion, expect, field, focused, limit_time,
-                     run_session, selection, settle, start, texts, xdotool)
+from session import (FIELDS, application, box, check_start_and_a_conversion, eventually, expect, field, focused,
+                     limit_time, run_session, selection, settle, start, texts, xdotool)
 
 konvert = sys.argv[1]
 limit_time(120)
@@ -40,16 +40,6 @@ def wait_for_window(title, present=True):
             return True
         time.sleep(0.1)
     return False
-
-
-def eventually(check, wanted):
-    """What `check()` gives once it gives `wanted`, or after 5 s."""
-    for _ in range(50):
-        got = check()
-        if got == wanted:
-            break
-        time.sleep(0.1)
-    return got
 
 
 def on_field(app, name, dx, dy):

@@ -24,6 +24,7 @@
 
 namespace {
 
+const QLatin1String bridgeConnection("a11y");  // the name of the bridge's connection to the bus
 const QLatin1String objectsPath("/org/a11y/atspi/accessible");
 const QLatin1String textInterface("org.a11y.atspi.Text");
 const QLatin1String editableTextInterface("org.a11y.atspi.EditableText");
@@ -458,7 +459,7 @@ namespace {
 // gate not yet there.
 void placeGate()
 {
-    QDBusConnection bus(QStringLiteral("a11y"));  // the bridge's connection
+    QDBusConnection bus(bridgeConnection);
     if (!bus.isConnected())
         return;
     auto* bridge = qobject_cast<QDBusVirtualObject*>(bus.objectRegisteredAt(objectsPath));
@@ -498,7 +499,7 @@ void guardAtSpiCalls()
     // focus says so itself.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         QObject::connect(application, &QApplication::focusChanged, application, [](QWidget* left, QWidget*) {
-            QDBusConnection bus(QStringLiteral("a11y"));
+            QDBusConnection bus(bridgeConnection);
             QAccessibleInterface* object = left && QAccessible::isActive() ? QAccessible::queryAccessibleInterface(left) : nullptr;
             if (!object || !bus.isConnected())
                 return;
