@@ -15,8 +15,8 @@ import time
 
 import pyatspi
 
-from session import (FIELDS, application, box, check_start_and_a_conversion, click, expect, field, find, focused,
-                     limit_time, run_session, selection, settle, start, texts, xdotool)
+from session import (FIELDS, active, application, box, check_start_and_a_conversion, click, deselect, eventually,
+                     expect, field, find, focused, limit_time, run_session, selection, start, texts, xdotool)
 
 konvert, icon_pixels = sys.argv[1], sys.argv[2]
 limit_time(120)
@@ -84,6 +84,20 @@ def tooltip(app):
     return shown[0] if shown else None
 
 
+def selection_owned(name):
+    """What X's selection `name` holds."""
+    return subprocess.run(["xclip", "-o", "-selection", name], capture_output=True, text=True).stdout
+
+
+def box_active():
+    """Whether the box's window is the active one."""
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "konvert":
+            return any(window.getState().contains(pyatspi.STATE_ACTIVE) for window in app
+                       if window is not None and window.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG))
+    return False
+
+
 def menu_open():
     """Whether a popup (a window the window manager does not frame) is shown."""
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "konvert"], capture_output=True, text=True)
@@ -111,10 +125,9 @@ def session(app):
 
     xdotool("type", "70000")
     xdotool("key", "Tab")
-    settle()
+    expect("... with the text selected", lambda: selection(app, FIELDS[1]), (0, 5))
     expect("70000 is refused silently", (texts(app), box()), (["-1", "70000", "1111111111111111", "FFFF"], None))
     expect("... the focus stays", focused(app), FIELDS[1])
-    expect("... with the text selected", selection(app, FIELDS[1]), (0, 5))
 
     xdotool("type", "12")
     click(field(app, FIELDS[3]))
@@ -122,42 +135,35 @@ def session(app):
     xdotool("type", "7fff")
     button = find(app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Konvert")
     click(button)
-    expect("a click on Konvert leaves the hex field", texts(app), ["32767", "32767", "0111111111111111", "7fff"])
-    expect("... and the button has the focus", focused(app), "Konvert")
+    expect("a click on Konvert leaves the hex field", lambda: texts(app), ["32767", "32767", "0111111111111111", "7fff"])
+    expect("... and the button has the focus", lambda: focused(app), "Konvert")
 
     xdotool("key", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab")
-    settle()
-    expect("Shift+Tab four times comes back to the signed field", focused(app), FIELDS[0])
+    expect("Shift+Tab four times comes back to the signed field", lambda: focused(app), FIELDS[0])
     xdotool("key", "BackSpace", "Tab")
-    settle()
-    expect("an empty signed field shows the error box", box(), ("konvert", "'' is not a valid integer value."))
+    expect("an empty signed field shows the error box", lambda: box(), ("konvert", "'' is not a valid integer value."))
     expect("... which stands over the main window", transient_for(box_window()), int(main))
     xdotool("key", "Return")
-    settle()
+    expect("... and the focus is where it was going", lambda: (box(), focused(app)), (None, FIELDS[1]))
     # Shift+Tab through the binary field rewrote the hex field in capitals.
     expect("... which changes nothing", texts(app), ["", "32767", "0111111111111111", "7FFF"])
-    expect("... and the focus is where it was going", focused(app), FIELDS[1])
 
     xdotool("key", "shift+Tab")
     xdotool("type", "99999")
-    settle()
+    eventually(lambda: texts(app)[0], "99999")
     other = start("xmessage", "-geometry", "+600+500", "another application")
-    time.sleep(1)
     xdotool("search", "--sync", "--name", "xmessage", "windowactivate", "--sync")
-    settle()
+    eventually(lambda: active(app), False)
     expect("switching away runs no handler", (texts(app), box()), (["99999", "32767", "0111111111111111", "7FFF"], None))
     xdotool("search", "--name", "DAZUDOV IRIVEDAZOZ", "windowactivate", "--sync")
-    settle()
+    expect("coming back, the focus is still in the signed field", lambda: focused(app), FIELDS[0])
     other.kill()
-    expect("coming back, the focus is still in the signed field", focused(app), FIELDS[0])
 
     xdotool("key", "Tab")
-    settle()
-    expect("leaving 99999 shows Prekoracenje", box(), ("konvert", "Prekoracenje"))
+    expect("leaving 99999 shows Prekoracenje", lambda: box(), ("konvert", "Prekoracenje"))
     xdotool("key", "Escape")
-    settle()
-    expect("... then the focus is back", focused(app), FIELDS[0])
-    expect("... with 99999 selected", selection(app, FIELDS[0]), (0, 5))
+    expect("... then the focus is back", lambda: (box(), focused(app)), (None, FIELDS[0]))
+    expect("... with 99999 selected", lambda: selection(app, FIELDS[0]), (0, 5))
     expect("... and nothing changed", texts(app), ["99999", "32767", "0111111111111111", "7FFF"])
 
     expect("the window icon is the drawing, read back through X", icon_matches_drawing(main), True)
@@ -165,38 +171,43 @@ def session(app):
     # A move that is refused leaves nothing of its click behind.
     xdotool("type", "1")
     xdotool("key", "Tab", "Tab")
-    settle()
     xdotool("type", "1" * 17)
     primary = start("xclip", "-quiet", "-selection", "primary", stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                     stderr=subprocess.DEVNULL)
     primary.stdin.write(b"ABC")
     primary.stdin.close()
-    settle()
+    eventually(lambda: (texts(app)[2], selection_owned("primary")), ("1" * 17, "ABC"))
     click(field(app, FIELDS[3]), button=2)
+    expect("... with its text selected", lambda: selection(app, FIELDS[2]), (0, 17))
     expect("a middle click after a refused move pastes nothing", texts(app), ["1", "1", "1" * 17, "0001"])
     expect("... the focus stays in the binary field", focused(app), FIELDS[2])
-    expect("... with its text selected", selection(app, FIELDS[2]), (0, 17))
+    # Each refusal selects the text again: that is the sign it was taken.
+    deselect(app, FIELDS[2])
     click(field(app, FIELDS[3]), button=3)
+    eventually(lambda: selection(app, FIELDS[2]), (0, 17))
     expect("a right click after a refused move opens no menu", (menu_open(), focused(app)), (False, FIELDS[2]))
+    deselect(app, FIELDS[2])
+    # Off the middle, where the next click goes: a click right after, at the
+    # same place, would make a triple click.
     x, y, w, h = field(app, FIELDS[3]).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "150", "3")
-    settle()
+    xdotool("mousemove", str(x + w // 4), str(y + h // 2), "click", "--repeat", "2", "--delay", "150", "3")
+    eventually(lambda: selection(app, FIELDS[2]), (0, 17))
     expect("... nor does a right double click", (menu_open(), focused(app), texts(app)),
            (False, FIELDS[2], ["1", "1", "1" * 17, "0001"]))
     xdotool("type", "101")
     click(field(app, FIELDS[3]), button=3)
-    expect("a right click on another field leaves this one first", texts(app), ["5", "5", "101", "0005"])
-    expect("... enters that field and opens its menu", (focused(app), menu_open()), (FIELDS[3], True))
+    expect("a right click on another field leaves this one first", lambda: texts(app), ["5", "5", "101", "0005"])
+    expect("... enters that field and opens its menu", lambda: (focused(app), menu_open()), (FIELDS[3], True))
     xdotool("key", "Escape")
-    settle()
+    eventually(menu_open, False)
 
     # A screen reader moving the focus runs the exit as a Tab would.
     click(field(app, FIELDS[0]))
     xdotool("key", "End", "shift+Home")
     xdotool("type", "40000")
+    eventually(lambda: texts(app)[0], "40000")
     field(app, FIELDS[3]).queryComponent().grabFocus()
-    settle()
-    expect("a screen reader moving the focus out of 40000 gets Prekoracenje", box(), ("konvert", "Prekoracenje"))
+    expect("a screen reader moving the focus out of 40000 gets Prekoracenje", lambda: box(), ("konvert", "Prekoracenje"))
     window = box_window()
     x, y, width, height = frame_of(window)
     off_centre = (x + width / 2 - 512, y + height / 2 - 384)
@@ -206,31 +217,31 @@ def session(app):
     flags, functions = (int(v, 0) for v in xprop(window, "_MOTIF_WM_HINTS").split(",")[:2])
     expect("... asking for no minimise or maximise", (flags & 1, functions & (1 | 8 | 16)), (1, 0))
     subprocess.run(["xdotool", "windowminimize", "--sync", window])
-    settle()
     subprocess.run(["xdotool", "windowactivate", main])
-    settle()
-    expect("a box minimised anyway comes back with the main window", viewable(window), True)
+    expect("a box minimised anyway comes back with the main window", lambda: viewable(window), True)
+    # The box has the keyboard again once it is active.
+    eventually(lambda: box_active(), True)
     xdotool("key", "Return")
-    settle()
-    expect("... and once closed, the focus is back", (focused(app), selection(app, FIELDS[0])), (FIELDS[0], (0, 5)))
+    expect("... and once closed, the focus is back", lambda: (box(), focused(app), selection(app, FIELDS[0])),
+           (None, FIELDS[0], (0, 5)))
     expect("... with nothing converted", texts(app), ["40000", "5", "0000000000000101", "0005"])
     xdotool("type", "--", "-1")
+    eventually(lambda: texts(app)[0], "-1")
     field(app, FIELDS[3]).queryComponent().grabFocus()
-    settle()
-    expect("a screen reader moving the focus out of -1 converts", texts(app), ["-1", "65535", "1" * 16, "FFFF"])
-    expect("... and the focus is where it moved", focused(app), FIELDS[3])
+    expect("a screen reader moving the focus out of -1 converts", lambda: texts(app), ["-1", "65535", "1" * 16, "FFFF"])
+    expect("... and the focus is where it moved", lambda: focused(app), FIELDS[3])
 
     # Ctrl chords type through the filters.
     click(field(app, FIELDS[1]))
     xdotool("key", "End", "shift+Home")
     xdotool("type", "5")
+    # A digit after the keys shows that they were taken.
     xdotool("key", "ctrl+KP_Subtract", "ctrl+KP_Add", "ctrl+BackSpace")
-    settle()
-    expect("Ctrl with keypad - or +, and Ctrl+Backspace, type nothing here", texts(app)[1], "5")
-    xdotool("key", "ctrl+h")
+    xdotool("type", "6")
+    expect("Ctrl with keypad - or +, and Ctrl+Backspace, type nothing here", lambda: texts(app)[1], "56")
+    xdotool("key", "ctrl+h", "ctrl+h")
     xdotool("type", "7")
-    settle()
-    expect("Ctrl+H erases", texts(app)[1], "7")
+    expect("Ctrl+H erases", lambda: texts(app)[1], "7")
 
     # A keypad key types the character of its own symbol, Ctrl held or not
     # (X11 turns Ctrl+2 … Ctrl+8 into control codes); with NumLock off the
@@ -244,21 +255,20 @@ def session(app):
         xdotool("key", "End", "shift+Home")
         xdotool(*[a for c in chord for a in ("keydown", c)], *[a for c in digits + others for a in ("key", c)],
                 *[a for c in chord for a in ("keyup", c)])
-        settle()
-        expect(f"{name} keys with NumLock on type their digits", texts(app)[1], "0123456789")
+        expect(f"{name} keys with NumLock on type their digits", lambda: texts(app)[1], "0123456789")
     xdotool("key", "Num_Lock")
     for chord in ([], ["37"]):
         name = "Ctrl+keypad" if chord else "keypad"
         xdotool("key", "End", "shift+Home")
         xdotool("type", "0123456789")
         # End, Down, Next, Left, Begin, Right, Home, Up, Prior: without Ctrl
-        # the cursor ends at the start.
+        # the cursor ends at the start; with Ctrl, a 5 typed at the end
+        # shows that they were taken.
         xdotool(*[a for c in chord for a in ("keydown", c)], *[a for c in digits[1:] for a in ("key", c)],
                 *[a for c in chord for a in ("keyup", c)])
-        if not chord:
-            xdotool("type", "5")
-        settle()
-        expect(f"{name} keys with NumLock off type nothing", texts(app)[1], "0123456789" if chord else "50123456789")
+        xdotool(*(["key", "End"] if chord else []), "type", "5")
+        expect(f"{name} keys with NumLock off type nothing", lambda: texts(app)[1],
+               "01234567895" if chord else "50123456789")
     xdotool("key", "End", "shift+Home")
     xdotool("type", "7")
 
@@ -269,17 +279,22 @@ def session(app):
                      stderr=subprocess.DEVNULL)
         copy.stdin.write(b"1" * 5000)
         copy.stdin.close()
-    settle()
+    eventually(lambda: (selection_owned("clipboard"), selection_owned("primary")), ("1" * 5000,) * 2)
     unsigned = field(app, FIELDS[1])
+
+    def from_menu():
+        click(unsigned, button=3)
+        eventually(menu_open, True)
+        xdotool("key", "p")
+
     for route, act in [("Shift+Insert", lambda: xdotool("key", "shift+Insert")),
-                       ("the context menu's Paste", lambda: (click(unsigned, button=3), xdotool("key", "p"))),
+                       ("the context menu's Paste", from_menu),
                        ("a middle click", lambda: click(unsigned, button=2))]:
         xdotool("mousemove", "0", "0")
-        settle()
+        expect(f"before a paste by {route}, no tooltip shows", lambda: tooltip(app), None)
         act()
-        time.sleep(0.6)
         expect(f"a paste of 5000 characters by {route} is refused, saying why",
-               (texts(app)[1], tooltip(app)), ("7", reason))
+               lambda: (texts(app)[1], tooltip(app)), ("7", reason))
     xdotool("key", "End", "shift+Home")
 
     # No chord on any layout gets past the filter, and a refused key leaves
@@ -296,8 +311,9 @@ def session(app):
             xdotool("key", "End", "shift+Home")
             xdotool(*[arg for code in held for arg in ("keydown", code)], *[arg for code in letters for arg in ("key", code)],
                     *[arg for code in reversed(held) for arg in ("keyup", code)])
-            settle()
-            expect(f"{chord} on the {layout} layout types nothing", (texts(app)[1], selection(app, FIELDS[1])), ("7", (0, 1)))
+            # A 9 typed after them takes the place of the selection.
+            xdotool("type", "9")
+            expect(f"{chord} on the {layout} layout types nothing and leaves the selection", lambda: texts(app)[1], "9")
     subprocess.run(["setxkbmap", "us"], check=True)
 
     # The window manager asks the window to close. After a layout change it
@@ -333,16 +349,17 @@ def input_method():
     environment.pop("WAYLAND_DISPLAY", None)
     program = start(konvert, env=environment)
     app = application(program)
-    for _ in range(100):
-        if focused(app) == FIELDS[0]:
-            break
-        time.sleep(0.1)
+    eventually(lambda: focused(app), FIELDS[0])
     signed = field(app, FIELDS[0])
 
     def select_234():
         signed.queryEditableText().setTextContents("12345")
         signed.queryText().setSelection(0, 1, 4)
-        settle()
+        eventually(lambda: (texts(app)[0], selection(app, FIELDS[0])), ("12345", (1, 4)))
+
+    def composing():
+        # The selection gives way to the code being typed.
+        return eventually(lambda: texts(app)[0], "15", seconds=2) == "15"
 
     def until_ibus_listens():
         # ibus takes the program's keys once it has seen the field's focus:
@@ -351,11 +368,10 @@ def input_method():
         for _ in range(20):
             select_234()
             xdotool("key", "ctrl+shift+u")
-            settle()
-            composing = texts(app)[0] == "15"  # the selection gives way to the code
+            listening = composing()
             xdotool("key", "Escape")
-            settle()
-            if composing:
+            eventually(lambda: texts(app)[0], "12345")
+            if listening:
                 break
 
     until_ibus_listens()
@@ -367,10 +383,10 @@ def input_method():
             ("a code for a digit", "31", ["space"], ("115", None))]:
         select_234()
         xdotool("key", "ctrl+shift+u")
+        expect(f"a code entry begins in the signed field, for {name}", composing(), True)
         xdotool("type", typed)
         xdotool("key", *keys)
-        settle()
-        expect(f"{name} in the signed field", (texts(app)[0], selection(app, FIELDS[0])), wanted)
+        expect(f"{name} in the signed field", lambda: (texts(app)[0], selection(app, FIELDS[0])), wanted)
 
     # A code still being typed when the field is left, by a screen reader's
     # focus move, a click on hex or one on Konvert.
@@ -383,11 +399,10 @@ def input_method():
             until_ibus_listens()
         select_234()
         xdotool("key", "ctrl+shift+u")
+        expect(f"a code entry begins in the signed field, before {route}", composing(), True)
         xdotool("type", "ff11")
-        settle()
         leave()
-        settle()
-        expect(f"a code still being typed when {route} leaves the field goes in as nothing", texts(app),
+        expect(f"a code still being typed when {route} leaves the field goes in as nothing", lambda: texts(app),
                ["12345", "12345", "0011000000111001", "3039"])
     program.kill()
     program.wait()

@@ -47,13 +47,10 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
 
 
-def settle():
-    time.sleep(0.4)
-
-
 def eventually(check, wanted, seconds=20):
     """What `check()` gives once it gives `wanted`, or after `seconds`: a
-    busy machine may take that long."""
+    busy machine may take that long. The tests wait this way for what they
+    check next, never for a fixed time."""
     deadline = time.monotonic() + seconds
     while True:
         got = check()
@@ -116,15 +113,31 @@ def focused(app):
     return node.name if node else None
 
 
+def active(app):
+    """Whether the program's main window is the active one."""
+    return any(window.getState().contains(pyatspi.STATE_ACTIVE) for window in app
+               if window is not None and window.getRole() == pyatspi.ROLE_FRAME)
+
+
+def deselect(app, name):
+    """Puts the caret at the end of field `name`, its text no longer
+    selected, so that a refusal, which selects it again, is seen."""
+    text = field(app, name).queryText()
+    text.setCaretOffset(text.characterCount)
+    eventually(lambda: selection(app, name), None)
+
+
 def selection(app, name):
     text = field(app, name).queryText()
     return text.getSelection(0)[:2] if text.getNSelections() else None
 
 
 def click(node, button=1):
+    """A click in the middle of `node`. The program takes X's events in the
+    order they came, so keys and clicks after it need no wait; a check or a
+    call over the accessibility bus waits for what the click did."""
     x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", str(button))
-    settle()
 
 
 def box():
@@ -164,7 +177,13 @@ def report():
     sys.exit(1 if failures else 0)
 
 
-def expect(what, actual, wanted):
+def expect(what, actual, wanted, seconds=20):
+    """Checks `actual` against `wanted`. Given a function, it asks it until
+    it gives `wanted`, for up to `seconds`; where the state wanted is the one
+    before the action, the caller first waits for a sign that the action
+    was taken."""
+    if callable(actual):
+        actual = eventually(actual, wanted, seconds)
     if actual != wanted:
         failures.append(f"{what}: got {actual!r}, wanted {wanted!r}")
         print(f"FAIL {what}: got {actual!r}, wanted {wanted!r}")
@@ -174,18 +193,13 @@ def expect(what, actual, wanted):
 
 def check_start_and_a_conversion(app):
     """The window as it starts, then -1 and Tab from the signed field."""
-    for _ in range(200):
-        if focused(app):
-            break
-        time.sleep(0.1)
+    expect("at start, the signed field has the focus", lambda: focused(app), FIELDS[0])
     expect("at start, all four read 0", texts(app), ["0", "0", "0", "0"])
-    expect("at start, the signed field has the focus", focused(app), FIELDS[0])
     expect("at start, its 0 is selected", selection(app, FIELDS[0]), (0, 1))
     xdotool("type", "--", "-1")
     xdotool("key", "Tab")
-    settle()
-    expect("-1 and Tab", texts(app), ["-1", "65535", "1111111111111111", "FFFF"])
-    expect("Tab enters the unsigned field with its text selected", (focused(app), selection(app, FIELDS[1])),
+    expect("-1 and Tab", lambda: texts(app), ["-1", "65535", "1111111111111111", "FFFF"])
+    expect("Tab enters the unsigned field with its text selected", lambda: (focused(app), selection(app, FIELDS[1])),
            (FIELDS[1], (0, 5)))
 
 
