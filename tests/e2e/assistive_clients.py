@@ -17,8 +17,8 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-from session import (FIELDS, button, close_box, close_boxes, expect, failures, field, focused, launch, limit_time,
-                     run_session, selection, settle, texts, xdotool)
+from session import (FIELDS, box, button, close_box, close_boxes, deselect, eventually, expect, failures, field,
+                     focused, launch, limit_time, run_session, selection, texts, xdotool)
 
 konvert = sys.argv[1]
 seed = int(sys.argv[2]) if len(sys.argv) > 2 else 20261216
@@ -39,9 +39,9 @@ def timed(call):
 def enter(app, index, text):
     """Gives field `index` the focus by a click-free route and `text`."""
     field(app, FIELDS[index]).queryComponent().grabFocus()
-    settle()
+    eventually(lambda: focused(app), FIELDS[index])
     field(app, FIELDS[index]).queryEditableText().setTextContents(text)
-    settle()
+    eventually(lambda: texts(app)[index], text)
 
 
 def clipboard():
@@ -59,8 +59,7 @@ def exact_calls(app):
     ]:
         enter(app, index, before)
         field(app, FIELDS[index]).queryEditableText().insertText(0, sent, length)
-        settle()
-        expect(f"insertText(0, {sent!r}, {length}) into {before!r}", texts(app)[index], after)
+        expect(f"insertText(0, {sent!r}, {length}) into {before!r}", lambda: texts(app)[index], after)
     enter(app, 0, "5")
 
     # Offsets far past the text answer at once.
@@ -82,13 +81,11 @@ def exact_calls(app):
     unsigned = field(app, FIELDS[1])
     unsigned.queryText().setSelection(0, 3, 5)
     unsigned.queryEditableText().deleteText(0, 1)
-    settle()
-    expect("deleteText(0, 1) keeps the selection after it", (texts(app)[1], selection(app, FIELDS[1])),
+    expect("deleteText(0, 1) keeps the selection after it", lambda: (texts(app)[1], selection(app, FIELDS[1])),
            ("2345", (2, 4)))
     unsigned.queryEditableText().setTextContents("12345")
     unsigned.queryEditableText().cutText(4, 1)
-    settle()
-    expect("cutText(4, 1) cuts what cutText(1, 4) would", (texts(app)[1], clipboard()), ("15", "234"))
+    expect("cutText(4, 1) cuts what cutText(1, 4) would", lambda: (texts(app)[1], clipboard()), ("15", "234"))
     expect("getText(1, 0) reads what getText(0, 1) does", unsigned.queryText().getText(1, 0), "1")
 
     # A write into a field without the focus leaves the focused one first,
@@ -97,21 +94,20 @@ def exact_calls(app):
     hexes = field(app, FIELDS[3])
     before = texts(app)
     huge = "1" * 5000
+    # Each call is answered once it is done: what follows reads what it left.
     refused = [hexes.queryEditableText().setTextContents(huge), hexes.queryEditableText().insertText(0, huge, len(huge))]
-    settle()
     expect("a write over the limit into hex is refused before the signed field is left",
            (refused, texts(app), focused(app)), ([False, False], before, FIELDS[0]))
     hexes.queryEditableText().setTextContents("7f")
-    settle()
-    expect("a write into hex from the signed field leaves it first", texts(app), ["-2", "65534", "1" * 15 + "0", "7f"])
-    expect("... and enters hex", focused(app), FIELDS[3])
+    expect("a write into hex from the signed field leaves it first", lambda: texts(app), ["-2", "65534", "1" * 15 + "0", "7f"])
+    expect("... and enters hex", lambda: focused(app), FIELDS[3])
     xdotool("key", "Tab")
-    settle()
-    expect("... which converts when left", texts(app), ["127", "127", "0000000001111111", "7f"])
+    expect("... which converts when left", lambda: texts(app), ["127", "127", "0000000001111111", "7f"])
     enter(app, 0, "99999")
     written, seconds = timed(lambda: hexes.queryEditableText().insertText(0, "1", 1))
     expect("a write refused by the field left answers at once, refused", (written, seconds < 1), (False, True))
-    expect("... the field left says Prekoracenje", close_box(), ("konvert", "Prekoracenje"))
+    expect("... the field left says Prekoracenje", lambda: box(), ("konvert", "Prekoracenje"))
+    close_box()
     expect("... and nothing was written", (texts(app)[3], focused(app)), ("7f", FIELDS[0]))
 
     # The button's press action is a click on it.
@@ -119,20 +115,20 @@ def exact_calls(app):
     action = konvert_button.queryAction()
     names = [action.getName(i).lower() for i in range(action.nActions)]
     _, seconds = timed(lambda: action.doAction(names.index("press")))
-    settle()
     expect("pressing Konvert from 99999 answers at once", seconds < 1, True)
-    expect("... and the field left says Prekoracenje", close_box(), ("konvert", "Prekoracenje"))
-    expect("... keeping the focus", focused(app), FIELDS[0])
+    expect("... and the field left says Prekoracenje", lambda: box(), ("konvert", "Prekoracenje"))
+    close_box()
+    expect("... keeping the focus", lambda: focused(app), FIELDS[0])
     enter(app, 0, "-2")
     action.doAction(names.index("press"))
-    settle()
-    expect("pressing Konvert from -2 converts", texts(app), ["-2", "65534", "1" * 15 + "0", "FFFE"])
-    expect("... and the button has the focus", focused(app), "Konvert")
+    expect("pressing Konvert from -2 converts", lambda: texts(app), ["-2", "65534", "1" * 15 + "0", "FFFE"])
+    expect("... and the button has the focus", lambda: focused(app), "Konvert")
 
 
 def events_during(action, seconds=1.5):
     """The text and selection events of the fields while `action` runs and
-    for `seconds` after, as (type, field, text then) in order."""
+    for `seconds` after, as (type, field, text then) in order. What is
+    checked is that no other event comes in that time, so it is a time."""
     seen = []
 
     def record(event):
@@ -159,8 +155,7 @@ def refusals_keep_the_selection(app):
     """A refused exit changes no text and drops no selection on the way: a
     screen reader on a slow machine hears no deletion it did not make."""
     enter(app, 0, "40000")
-    field(app, FIELDS[0]).queryText().setCaretOffset(5)
-    settle()
+    deselect(app, FIELDS[0])
     seen = events_during(lambda: xdotool("key", "Tab"))
     expect("Prekoracenje's exit emits no text or selection event while the box is open", seen, [])
     seen = events_during(close_box)
@@ -168,8 +163,7 @@ def refusals_keep_the_selection(app):
            ([("object:text-selection-changed", FIELDS[0], "40000")], (0, 5)))
     field(app, FIELDS[0]).queryEditableText().setTextContents("0")
     enter(app, 1, "70000")
-    field(app, FIELDS[1]).queryText().setCaretOffset(5)
-    settle()
+    deselect(app, FIELDS[1])
     seen = events_during(lambda: xdotool("key", "Tab"))
     expect("a silent refusal only selects the text again", (seen, selection(app, FIELDS[1])),
            ([("object:text-selection-changed", FIELDS[1], "70000")], (0, 5)))
@@ -282,8 +276,13 @@ def random_client(app, seconds):
         # show one word.
         if rng.random() < 0.1:
             left = focused(app)
+            if left in FIELDS:
+                deselect(app, left)
             xdotool("key", "Tab")
-            settle()
+            # Taken, the Tab moves the focus, opens a box or selects the
+            # text again (an empty text cannot be).
+            eventually(lambda: focused(app) != left or box() is not None or selection(app, left) is not None, True,
+                       seconds=20 if left in FIELDS and texts(app)[FIELDS.index(left)] else 2)
             boxed = close_boxes()
             now = texts(app)
             if left in FIELDS and focused(app) != left and not boxed and not one_word(now, FIELDS.index(left)):

@@ -13,10 +13,10 @@ import re
 import sys
 import time
 
-from session import FIELDS, application, expect, focused, limit_time, run_session, start, texts, xdotool
+from session import FIELDS, application, eventually, expect, focused, limit_time, run_session, start, texts, xdotool
 
 konvert, work = sys.argv[1], sys.argv[2]
-limit_time(150)
+limit_time(210)
 log_path = os.path.join(work, "orca.log")
 
 # Orca writes its debug log through a buffer it never flushes: open that one
@@ -46,13 +46,14 @@ def utterances():
 
 def spoken(*keys, typed=None):
     """What Orca says after the keys (and typed text), once it has been
-    quiet for a second; key echo ("tab", "left shift") left out."""
+    quiet for a second; key echo ("tab", "left shift") left out. Orca marks
+    no end of what it says, so that end is a time of silence."""
     global heard
     if typed is not None:
         xdotool("type", "--", typed)
     if keys:
         xdotool("key", *keys)
-    said, quiet_since, deadline = [], time.monotonic(), time.monotonic() + 6
+    said, quiet_since, deadline = [], time.monotonic(), time.monotonic() + 20
     while time.monotonic() < deadline and time.monotonic() - quiet_since < 1.2:
         time.sleep(0.1)
         now = utterances()
@@ -84,12 +85,13 @@ def landing(name, value, described):
 def run():
     speechd = start("speech-dispatcher", "-s", "-t", "0", "-C", os.path.join(os.environ["XDG_CONFIG_HOME"], "speech-dispatcher"),
                     stdout=open(os.path.join(work, "speechd.out"), "w"), stderr=open(os.path.join(work, "speechd.err"), "w"))
-    time.sleep(0.5)
-    if speechd.poll() is not None:
+    socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
+    eventually(lambda: os.path.exists(socket) or speechd.poll() is not None, True)
+    if speechd.poll() is not None or not os.path.exists(socket):
         sys.exit("speech-dispatcher did not start: " + open(os.path.join(work, "speechd.err")).read())
     start("/usr/bin/python3", "-c", ORCA, log_path, "-u", os.path.join(work, "orca"),
           stdout=open(os.path.join(work, "orca.out"), "w"), stderr=open(os.path.join(work, "orca.err"), "w"))
-    if not wait_for_speech("Screen reader on", 30):
+    if not wait_for_speech("Screen reader on", 90):  # a busy machine was seen to take over 30 s
         sys.exit("Orca did not start: " + open(os.path.join(work, "orca.err")).read()[-2000:])
 
     environment = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}

@@ -17,8 +17,8 @@ import time
 
 import pyatspi
 
-from session import (FIELDS, application, box, check_start_and_a_conversion, eventually, expect, field, focused,
-                     limit_time, run_session, selection, settle, start, texts, xdotool)
+from session import (FIELDS, application, box, check_start_and_a_conversion, deselect, eventually, expect, field, focused,
+                     limit_time, run_session, selection, start, texts, xdotool)
 
 konvert = sys.argv[1]
 limit_time(120)
@@ -62,9 +62,11 @@ def menu_open():
 def click_at(x, y):
     """Clicks at (x, y) of weston's output, through weston's X11 window."""
     xdotool("mousemove", "--window", output_window, str(x), str(y))
-    settle()  # the window's own title bar reacts to a click only once it has seen the pointer
+    # The window's own title bar reacts to a click only once it has drawn
+    # itself under the pointer, which nothing outside the program can see:
+    # this one wait is a time.
+    time.sleep(0.4)
     xdotool("click", "1")
-    settle()
 
 
 def run():
@@ -84,7 +86,7 @@ def run():
 
     xdotool("type", "70000")
     xdotool("key", "Tab")
-    settle()
+    eventually(lambda: selection(app, FIELDS[1]), (0, 5))
     expect("70000 is refused silently", (texts(app), box()), (["-1", "70000", "1111111111111111", "FFFF"], None))
     expect("... the focus stays with the text selected", (focused(app), selection(app, FIELDS[1])),
            (FIELDS[1], (0, 5)))
@@ -94,38 +96,35 @@ def run():
     xdotool("key", "shift+Tab")
     xdotool("type", "40000")
     xdotool("key", "Tab")
-    settle()
-    expect("leaving 40000 shows Prekoracenje", box(), ("konvert", "Prekoracenje"))
+    expect("leaving 40000 shows Prekoracenje", lambda: box(), ("konvert", "Prekoracenje"))
     expect("... in a window of its own", wait_for_window("konvert"), True)
     click_at(left + 10, bottom - 10)  # on the blocked main window
     xdotool("key", "Return")
-    settle()
-    expect("after a click on the main window, Return still closes the box", (box(), wait_for_window("konvert", False)),
+    expect("after a click on the main window, Return still closes the box", lambda: (box(), wait_for_window("konvert", False)),
            (None, True))
     expect("... and the focus is back with 40000 selected",
            eventually(lambda: (focused(app), selection(app, FIELDS[0])), (FIELDS[0], (0, 5))), (FIELDS[0], (0, 5)))
 
     xdotool("key", "BackSpace", "Tab")
-    settle()
-    expect("an empty signed field shows the error box", box(), ("konvert", "'' is not a valid integer value."))
+    expect("an empty signed field shows the error box", lambda: box(), ("konvert", "'' is not a valid integer value."))
     click_at(left + 10, bottom - 10)
     xdotool("key", "Return")
-    settle()
-    expect("after a click on the main window, Return closes the error box", box(), None)
+    expect("after a click on the main window, Return closes the error box", lambda: box(), None)
+    expect("... and the focus is where it was going", lambda: focused(app), FIELDS[1])
     expect("... which changed nothing", texts(app), ["", "1", "0000000000000001", "0001"])
-    expect("... and the focus is where it was going", eventually(lambda: focused(app), FIELDS[1]), FIELDS[1])
 
     # A right double click (two right clicks within the double-click time)
     # after a refused move: nothing of it reaches the other field, no menu.
     xdotool("key", "Tab")
     xdotool("type", "1" * 17)
     xdotool("key", "Tab")
-    settle()
+    eventually(lambda: selection(app, FIELDS[2]), (0, 17))
+    # A refusal selects the text again: the sign that the clicks were taken.
+    deselect(app, FIELDS[2])
     x, y = on_field(app, FIELDS[3], 20, 14)
     xdotool("mousemove", "--window", output_window, str(x), str(y))
-    settle()
     xdotool("click", "--repeat", "2", "--delay", "150", "3")
-    settle()
+    eventually(lambda: selection(app, FIELDS[2]), (0, 17))
     expect("a right double click after a refused move opens no menu", (menu_open(), focused(app)), (False, FIELDS[2]))
     expect("... and changes nothing", (texts(app), selection(app, FIELDS[2])), (["1", "1", "1" * 17, "0001"], (0, 17)))
     xdotool("key", "Escape")
@@ -135,15 +134,16 @@ def run():
     xdotool("key", "End", "shift+Home")
     xdotool("type", "1")
     xdotool("key", "shift+Tab", "shift+Tab")
-    settle()
+    eventually(lambda: focused(app), FIELDS[0])
     xdotool("key", "Num_Lock")
     # Ctrl+Alt with keypad - and + are the layout's video mode keys, which
     # type nothing, on X11 as here.
     for chord, typed in (("", "19-+"), ("ctrl+", "19-+"), ("ctrl+super+", "19-+"), ("alt+", "19-+"), ("ctrl+alt+", "19")):
         xdotool("key", "End", "shift+Home")
         xdotool("key", *[chord + key for key in ("KP_1", "KP_9", "KP_Subtract", "KP_Add")])
-        settle()
-        expect(f"{chord}keypad keys type their characters in the signed field", texts(app)[0], typed)
+        # A 5 typed after them shows that they were all taken.
+        xdotool("type", "5")
+        expect(f"{chord}keypad keys type their characters in the signed field", lambda: texts(app)[0], typed + "5")
     xdotool("key", "Num_Lock")
     xdotool("key", "End", "shift+Home")
     xdotool("type", "1")
