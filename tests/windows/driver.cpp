@@ -102,7 +102,7 @@ void pause(int milliseconds)
     } while (LONG(until - GetTickCount()) > 0);
 }
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000)
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
 {
     for (int waited = 0; waited < milliseconds; waited += 50) {
         if (condition())
@@ -111,8 +111,6 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000)
     }
     return condition();
 }
-
-void settle() { pause(400); }
 
 HWND form = nullptr;
 DWORD thread = 0;
@@ -152,6 +150,7 @@ std::wstring selection(HWND edit)
 void send(std::vector<INPUT> inputs)
 {
     SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+    // At a typist's pace: each check after waits for what it reads.
     pause(60);
 }
 
@@ -212,10 +211,17 @@ void mouse(HWND window, std::vector<DWORD> buttons)
         inputs[i].mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | buttons[i];
     }
     send(inputs);
-    settle();
 }
 
 void click(HWND window, DWORD down, DWORD up) { mouse(window, {down, up}); }
+
+// A left click into `window`, once it has the focus there: a message sent
+// to the program after it is taken before the input still queued.
+void clickInto(HWND window)
+{
+    click(window, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    waitFor([window] { return focus() == window; });
+}
 
 void setClipboard(const std::wstring& value)
 {
@@ -642,8 +648,16 @@ int randomClient(unsigned seed, double seconds, const PROCESS_INFORMATION& proce
             // box or a silent refusal keeps the focus there.
             const HWND left = focus();
             SetForegroundWindow(form);
+            const bool isEdit = std::find(edits.begin(), edits.end(), left) != edits.end();
+            const int length = isEdit ? int(text(left).size()) : 0;
+            if (length)
+                SendMessageW(left, EM_SETSEL, WPARAM(length), LPARAM(length));
             press(VK_TAB);
-            pause(150);
+            // Taken, the Tab moves the focus, opens a box or selects the
+            // text again (an empty text cannot be).
+            const std::wstring caret = std::to_wstring(length) + L"-" + std::to_wstring(length);
+            waitFor([&] { return focus() != left || boxes != boxesBefore || (length && selection(left) != caret); },
+                    length ? 10000 : 1000);
             waitFor([] { return box().window == nullptr; });
             const int index = int(std::find(edits.begin(), edits.end(), left) - edits.begin());
             if (index < 4 && focus() != left && boxes == boxesBefore) {
@@ -742,7 +756,7 @@ int wmain(int argc, wchar_t* argv[])
 
     type(L"-1");
     press(VK_TAB);
-    settle();
+    waitFor([] { return texts() == std::vector<std::wstring>{L"-1", L"65535", L"1111111111111111", L"FFFF"}; });
     expect("-1 and Tab", texts(), {L"-1", L"65535", L"1111111111111111", L"FFFF"});
     expect("Tab enters the unsigned field", focus() == edits[1], true);
     expect("... with its text selected", selection(edits[1]), L"0-5");
@@ -763,15 +777,18 @@ int wmain(int argc, wchar_t* argv[])
         const wchar_t* kept;
     } filters[] = {{0, L"a-5 +x", L"-5+"}, {1, L"-12e3 ", L"123"}, {2, L"2101x", L"101"}, {3, L"g1aFz", L"1aF"}};
     for (const auto& f : filters) {
-        click(edits[size_t(f.field)], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+        clickInto(edits[size_t(f.field)]);
         selectAllIn(edits[size_t(f.field)]);
         press(VK_DELETE);
         type(f.typed);
         press(VK_RETURN);
         press(VK_ESCAPE);
-        settle();
+        // A 1 typed after them shows that they were all taken.
+        type(L"1");
+        const std::wstring kept = f.kept + std::wstring(L"1");
+        waitFor([&] { return text(edits[size_t(f.field)]) == kept; });
         const std::string what = "the filter of field " + std::to_string(f.field) + " keeps only its own characters";
-        expect(what.c_str(), text(edits[size_t(f.field)]), f.kept);
+        expect(what.c_str(), text(edits[size_t(f.field)]), kept);
         selectAllIn(edits[size_t(f.field)]);
         type(L"1");  // a text every field can leave
     }
@@ -781,20 +798,25 @@ int wmain(int argc, wchar_t* argv[])
     selectAllIn(edits[3]);
     type(L"g");
     press('X', {VK_CONTROL});
-    settle();
+    // Shift+Left after them shows that they were taken, the selection one
+    // shorter.
+    press(VK_LEFT, {VK_SHIFT});
+    waitFor([] { return selection(edits[3]) != L"0-3"; });
     expect("a refused key keeps the selected text", std::vector<std::wstring>{text(edits[3]), selection(edits[3])},
-           {L"1aF", L"0-3"});
+           {L"1aF", L"0-2"});
 
     // Ctrl+Backspace types 127 and Ctrl+A a control code: both refused, as
     // on Windows (Wine's edit would erase and select all by itself).
     SendMessageW(edits[3], EM_SETSEL, 3, 3);
     press(VK_BACK, {VK_CONTROL});
     press('A', {VK_CONTROL});
-    settle();
+    press(VK_LEFT, {VK_SHIFT});
+    waitFor([] { return selection(edits[3]) != L"3-3"; });
     expect("Ctrl+Backspace and Ctrl+A change nothing", std::vector<std::wstring>{text(edits[3]), selection(edits[3])},
-           {L"1aF", L"3-3"});
+           {L"1aF", L"2-3"});
+    SendMessageW(edits[3], EM_SETSEL, 3, 3);
     press('H', {VK_CONTROL});
-    settle();
+    waitFor([] { return text(edits[3]) == L"1a"; });
     expect("Ctrl+H erases", text(edits[3]), L"1a");
     type(L"F");
     // A keypad key types its own character, Ctrl held or not (NumLock on).
@@ -805,7 +827,7 @@ int wmain(int argc, wchar_t* argv[])
     press(VK_NUMPAD2);
     press(VK_NUMPAD5, {VK_CONTROL});
     press(VK_NUMPAD9, {VK_CONTROL});
-    settle();
+    waitFor([] { return text(edits[3]) == L"1aF259"; });
     expect("keypad digits, with and without Ctrl, type their digits", text(edits[3]), L"1aF259");
     if (!numLock)
         press(VK_NUMLOCK);
@@ -815,13 +837,13 @@ int wmain(int argc, wchar_t* argv[])
     // A click on Konvert leaves the hex field.
     press(VK_DELETE);
     type(L"7fff");
-    click(button, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    clickInto(button);
     expect("a click on Konvert leaves the hex field", texts(), {L"32767", L"32767", L"0111111111111111", L"7fff"});
     expect("... and the button has the focus", focus() == button, true);
 
     // The button's default action, as voice control and switch access click
     // it, is a click: the hex field is left first.
-    click(edits[3], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    clickInto(edits[3]);
     selectAllIn(edits[3]);
     type(L"7ffe");
     {
@@ -843,31 +865,34 @@ int wmain(int argc, wchar_t* argv[])
     // Windows' own object for the button does its default action with
     // BM_CLICK, posted: a click as the mouse's, the field being left first,
     // and none when leaving it is refused.
-    click(edits[3], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    clickInto(edits[3]);
     selectAllIn(edits[3]);
     type(L"7ffd");
     PostMessageW(button, BM_CLICK, 0, 0);
     waitFor([] { return focus() == button; });
     expect("BM_CLICK on Konvert leaves the hex field, as a click does",
            std::vector<std::wstring>{text(edits[0]), focus() == button ? L"Konvert" : L"elsewhere"}, {L"32765", L"Konvert"});
-    click(edits[1], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    clickInto(edits[1]);
     selectAllIn(edits[1]);
     type(L"70000");
+    // A posted message is taken before input still queued; the refusal
+    // then selects the text.
+    waitFor([] { return text(edits[1]) == L"70000" && selection(edits[1]) == L"5-5"; });
     PostMessageW(button, BM_CLICK, 0, 0);
-    settle();
+    waitFor([] { return selection(edits[1]) == L"0-5"; });
     expect("BM_CLICK with 70000 in the unsigned field changes nothing",
            std::vector<std::wstring>{text(edits[0]), text(edits[1]), focus() == edits[1] ? L"unsigned" : L"elsewhere",
                                      selection(edits[1])},
            {L"32765", L"70000", L"unsigned", L"0-5"});
 
     // A silent refusal, which a screen reader hears of as an alert.
-    click(edits[1], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    clickInto(edits[1]);
     selectAllIn(edits[1]);
     type(L"70000");
     const HWINEVENTHOOK alertHook
         = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, alertEvent, processId, 0, WINEVENT_OUTOFCONTEXT);
     press(VK_TAB);
-    settle();
+    waitFor([] { return !alerts.empty(); });
     UnhookWinEvent(alertHook);
     expect("a screen reader hears of the refusal as an alert", alerts,
            {{L"70000 does not fit: Neoznacen dekadni takes 0 \u2026 65535", std::to_wstring(ROLE_SYSTEM_ALERT)}});
@@ -877,7 +902,7 @@ int wmain(int argc, wchar_t* argv[])
     expect("... with the text selected", selection(edits[1]), L"0-5");
     type(L"5");
     press(VK_TAB, {VK_SHIFT});
-    settle();
+    waitFor([] { return texts() == std::vector<std::wstring>{L"5", L"5", L"0000000000000101", L"0005"}; });
     expect("then 5 and Shift+Tab converts", texts(), {L"5", L"5", L"0000000000000101", L"0005"});
 
     // Prekoracenje.
@@ -892,7 +917,7 @@ int wmain(int argc, wchar_t* argv[])
     // Another program bringing the main window to the front leaves the box
     // the keyboard.
     SetForegroundWindow(form);
-    settle();
+    waitFor([] { return box().window && GetForegroundWindow() == box().window; });
     press(VK_RETURN);
     waitFor([] { return box().window == nullptr && focus() == edits[0]; });
     expect("closed with Return after the main window was brought forward, the focus is back in the signed field",
@@ -922,9 +947,9 @@ int wmain(int argc, wchar_t* argv[])
     press(VK_TAB);
     waitFor([] { return box().window != nullptr; });
     SetForegroundWindow(other);
-    settle();
+    waitFor([&] { return GetForegroundWindow() == other; });
     SetForegroundWindow(box().window);
-    settle();
+    waitFor([] { return box().window && GetForegroundWindow() == box().window; });
     press(VK_RETURN);
     waitFor([] { return box().window == nullptr && GetForegroundWindow() == form; });
     expect("switched away and back with Prekoracenje open, closing it gives the keyboard back to the signed field",
@@ -945,16 +970,22 @@ int wmain(int argc, wchar_t* argv[])
            {L"konvert", L"'1.5' is not a valid integer value."});
     expect("... with the error icon", error.icon, true);
     press(VK_RETURN);
-    waitFor([] { return box().window == nullptr; });
-    settle();
+    waitFor([] { return box().window == nullptr && focus() == edits[1]; });
     expect("... which changes nothing", texts(), {L"1.5", L"5", L"0000000000000101", L"0005"});
     expect("... and the focus is where it was going", focus() == edits[1], true);
 
     // After a refused move, nothing of a click of any button reaches the other field.
-    click(edits[2], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    clickInto(edits[2]);
     selectAllIn(edits[2]);
     type(L"11111111111111111");
+    waitFor([] { return text(edits[2]) == L"11111111111111111"; });
     setClipboard(L"ABC");
+    // Each refusal selects the text again: the sign that a click was taken.
+    const auto refusedAfter = [](const std::function<void()>& act) {
+        SendMessageW(edits[2], EM_SETSEL, 17, 17);
+        act();
+        waitFor([] { return selection(edits[2]) == L"0-17"; });
+    };
     const struct {
         const char* what;
         DWORD down, up;
@@ -962,7 +993,7 @@ int wmain(int argc, wchar_t* argv[])
                    {"a middle click after a refused move changes nothing", MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP},
                    {"a right click after a refused move changes nothing", MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP}};
     for (const auto& b : buttons) {
-        click(edits[3], b.down, b.up);
+        refusedAfter([&] { click(edits[3], b.down, b.up); });
         HWND menu = FindWindowW(L"#32768", nullptr);
         const bool menuOpen = menu && IsWindowVisible(menu);
         if (menuOpen)
@@ -972,7 +1003,7 @@ int wmain(int argc, wchar_t* argv[])
                {L"11111111111111111", L"0005", L"focus", L"no menu"});
     }
 
-    mouse(edits[3], {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP});
+    refusedAfter([] { mouse(edits[3], {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP}); });
     {
         const HWND menu = FindWindowW(L"#32768", nullptr);
         const bool menuOpen = menu && IsWindowVisible(menu);
@@ -997,13 +1028,16 @@ int wmain(int argc, wchar_t* argv[])
            std::vector<std::wstring>{text(edits[3]), focus() == edits[3] ? L"focus" : L"stayed", menuOpen ? L"menu" : L"no menu"},
            {L"0001", L"focus", L"menu"});
     press(VK_ESCAPE);
-    settle();
+    waitFor([] {
+        const HWND menu = FindWindowW(L"#32768", nullptr);
+        return !menu || !IsWindowVisible(menu);
+    });
 
     // A cleaned paste, and one over the limit.
     selectAllIn(edits[3]);
     setClipboard(L"0xFF");
     press(VK_INSERT, {VK_SHIFT});
-    settle();
+    waitFor([] { return text(edits[3]) == L"FF"; });
     expect("a pasted 0xFF arrives as FF", text(edits[3]), L"FF");
     setClipboard(std::wstring(4097, L'1'));
     mouse(button, {});  // no field's own tooltip
@@ -1012,7 +1046,7 @@ int wmain(int argc, wchar_t* argv[])
     expect("... and a tooltip under the field says why", waitFor([] { return refusalShownUnder(edits[3]); }), true);
 
     // A copied cell or line brings its line break: the field takes the line.
-    click(edits[0], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    clickInto(edits[0]);
     selectAllIn(edits[0]);
     setClipboard(L"12\r\n");
     press(VK_INSERT, {VK_SHIFT});
@@ -1020,10 +1054,10 @@ int wmain(int argc, wchar_t* argv[])
     selectAllIn(edits[0]);
     SendMessageW(edits[0], WM_PASTE, 0, 0);
     press(VK_TAB);
-    settle();
+    waitFor([] { return focus() == edits[1]; });
     expect("... by WM_PASTE too, and converts with no box",
            std::vector<std::wstring>{texts().at(1), box().window ? L"box" : L"none"}, {L"12", L"none"});
-    click(edits[2], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    clickInto(edits[2]);
     selectAllIn(edits[2]);
     setClipboard(L"1111 0000\r\n1010\r\n");
     press(VK_INSERT, {VK_SHIFT});
@@ -1032,14 +1066,14 @@ int wmain(int argc, wchar_t* argv[])
     // A write from outside into a field without the focus is a click there
     // and a paste: the focused field is left first (and converts), and a
     // refusal there, with its box, refuses the write.
-    click(edits[0], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    clickInto(edits[0]);
     selectAllIn(edits[0]);
     type(L"-2");
     SendMessageW(edits[3], WM_SETTEXT, 0, LPARAM(L"7f"));
     expect("WM_SETTEXT into hex from the signed field leaves the signed field first",
            std::vector<std::wstring>{texts().at(0), texts().at(1), texts().at(3), focus() == edits[3] ? L"hex" : L"elsewhere"},
            {L"-2", L"65534", L"7f", L"hex"});
-    click(edits[0], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    clickInto(edits[0]);
     expect("... and leaving hex converts it", texts().at(0), L"127");
     // A write refused whole is refused before anything else: the field
     // that has the focus is not left for it.
@@ -1065,7 +1099,7 @@ int wmain(int argc, wchar_t* argv[])
            std::vector<std::wstring>{texts().at(3), focus() == edits[0] ? L"signed" : L"elsewhere"}, {L"7f", L"signed"});
     selectAllIn(edits[0]);
     type(L"0");
-    click(edits[2], MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    clickInto(edits[2]);
     // A value set through MSAA goes in as a paste does: cleaned, and refused
     // whole over the limit, the selection then as it was.
     setValue(edits[2], L"0b101");
