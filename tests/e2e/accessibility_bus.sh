@@ -8,6 +8,12 @@ on_accessibility_bus() {
         /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
         launcher=$!
         trap "kill $launcher 2>/dev/null || true" EXIT
-        sleep 0.5
+        # Up once it gives the address of the accessibility bus (a minute at most).
+        for _ in $(seq 600); do
+            gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
+                >/dev/null 2>&1 && break
+            kill -0 $launcher 2>/dev/null || { echo "at-spi-bus-launcher ended" >&2; exit 1; }
+            sleep 0.1
+        done
         /usr/bin/python3 "$0" "$@"' "$@"
 }
