@@ -127,7 +127,8 @@ echo "the signed and the unsigned installers have product and package codes of t
 # The next version, from a copy that differs only in the version it names.
 later=$(echo "$version" | awk -F. '{ print $1 "." $2 "." $3 + 1 }')
 sed -i "s/^project(Konvert VERSION $version /project(Konvert VERSION $later /" "$work/second/konvert/CMakeLists.txt"
-(cd "$work/second/konvert" && SOURCE_DATE_EPOCH=$epoch scripts/package-windows "$work/later" >/dev/null)
+# Only the 64-bit one is checked, so only it is built.
+(cd "$work/second/konvert" && SOURCE_DATE_EPOCH=$epoch KONVERT_WINDOWS_ONLY=win64 scripts/package-windows "$work/later" >/dev/null)
 later_program=$work/second/konvert/build/package-win64/package/konvert.exe
 resources=$(sh "$source/tests/windows/check_pe.sh" "$later_program" x86_64-w64-mingw32-objdump x86_64 \
     x86_64-w64-mingw32-windres | tail -n 1)

@@ -960,6 +960,29 @@ int wmain(int argc, wchar_t* argv[])
     SetForegroundWindow(form);
     waitFor([] { return GetForegroundWindow() == form && focus() == edits[0]; });
 
+    // Under Wine the form takes the keyboard back after a box, if the window
+    // manager gives it away, only until the user's next key (on Windows it
+    // never does): after that key, a switch to another program stays there.
+    {
+        const HWND late = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 620, 420, 300,
+                                          120, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetForegroundWindow(form);
+        waitFor([] { return GetForegroundWindow() == form && focus() == edits[0]; });
+        press(VK_TAB);
+        waitFor([] { return box().window != nullptr; });
+        press(VK_RETURN);
+        waitFor([] { return box().window == nullptr && GetForegroundWindow() == form && focus() == edits[0]; });
+        press(VK_END);
+        SetForegroundWindow(late);
+        waitFor([&] { return GetForegroundWindow() == late; });
+        pause(1000);  // what is tested: that nothing takes it back meanwhile
+        expect("after the user's next key, a switch to another program stays there", GetForegroundWindow() == late, true);
+        DestroyWindow(late);
+        SetForegroundWindow(form);
+        waitFor([] { return GetForegroundWindow() == form && focus() == edits[0]; });
+        selectAllIn(edits[0]);
+    }
+
     // The error box for a pasted "1.5".
     setClipboard(L"1.5");
     press(VK_INSERT, {VK_SHIFT});

@@ -131,6 +131,19 @@ int TApplication::Run(TForm& mainForm)
     mainForm.rules_.start();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // The user's own next press of a key or a button ends the form's
+        // claim to the keyboard after a box (a key let go does not: the one
+        // that closed the box comes up after it).
+        switch (message.message) {
+        case WM_KEYDOWN: case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: case WM_XBUTTONDOWN:
+        case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN: case WM_NCXBUTTONDOWN:
+            for (TForm* form : forms_)
+                form->reclaiming_ = false;
+            break;
+        default:
+            break;
+        }
         // Tab and Shift+Tab move the focus through the form's rules; no
         // dialog manager takes them, nor Return and Escape, which reach the
         // edits as the characters they type.
@@ -167,6 +180,20 @@ void TApplication::ShowException(const std::exception& failure)
     box(std::wstring(text.begin(), text.end()), MB_OK | MB_ICONERROR, false);
 }
 
+namespace {
+
+// Whether the program runs under Wine, which says so through ntdll.
+bool underWine()
+{
+    static const bool wine = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
+}
+
+} // namespace
+
 // Runs a box modally over the main form; once it is closed, the form is
 // active again with the focus where it left it.
 void TApplication::box(const std::wstring& text, UINT type, bool centred)
@@ -192,13 +219,16 @@ void TApplication::box(const std::wstring& text, UINT type, bool centred)
     }
     UnhookWindowsHookEx(std::exchange(watchingInput, outerWatch));
     // Closed by the user, the box had the keyboard: the form takes it back.
-    // Windows gives it to the box's owner on its own; a window manager
-    // (Wine's) may give it to the window that had it before the box.
-    // It may do so a moment after the box is gone, so for a moment the form
-    // takes the keyboard back whenever it loses it.
+    // Windows gives it to the box's owner on its own, before MessageBoxW
+    // returns, and nothing takes it away but the user or another program.
+    // Under Wine, an X window manager decides as well, in its own time
+    // (seconds later on a busy machine), and may give the keyboard to the
+    // window that had it before the box. There, until the user presses a key
+    // or a button in the program, the form takes the keyboard back once if
+    // it loses it. Wine cannot tell the window manager's move from the
+    // user's click on another program in that moment; Windows need not.
     if (std::exchange(closedInFront, false) && mainForm_ && owner == mainForm_->handle_) {
-        mainForm_->reclaiming_ = true;
-        mainForm_->reclaimUntil_ = GetTickCount() + 2000;
+        mainForm_->reclaiming_ = underWine();
         if (GetForegroundWindow() != owner)
             SetForegroundWindow(owner);
     }

@@ -592,7 +592,7 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // one of the program's boxes is open (the form is disabled), the box
         // keeps the keyboard, whoever brings the form to the front.
         if (LOWORD(wParam) == WA_INACTIVE) {
-            if (reclaiming_ && LONG(reclaimUntil_ - GetTickCount()) > 0 && IsWindowEnabled(window))
+            if (reclaiming_ && IsWindowEnabled(window))
                 PostMessageW(window, ReclaimMessage, 0, 0);
             break;
         }

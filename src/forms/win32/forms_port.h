@@ -191,10 +191,9 @@ private:
     std::vector<TControl*> controls_;  // every control, in the order made
     std::vector<TControl*> tabOrder_;  // those that take the focus
     HWND lastFocus_ = nullptr;         // the control that last had the focus
-    // Until this tick count, two seconds after a box the user closed over
-    // it (the box had the keyboard), the form takes the activation back
-    // once if it loses it.
-    DWORD reclaimUntil_ = 0;
+    // Under Wine, after a box the user closed over it (the box had the
+    // keyboard), until the user's next key or button press: the form takes
+    // the activation back once if it loses it.
     bool reclaiming_ = false;
     HWND tooltip_ = nullptr;           // the edits' descriptions
     HWND refusalTip_ = nullptr;        // why a paste was refused
