@@ -244,27 +244,29 @@ struct Box {
     bool icon = false;
 };
 
+// Takes the thread's visible dialog window into the Box at `result`. Named,
+// not a lambda: 32-bit Windows calls it with the stdcall convention.
+BOOL CALLBACK takeBox(HWND window, LPARAM result)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring(name) != L"#32770" || !IsWindowVisible(window))
+        return TRUE;
+    auto& box = *reinterpret_cast<Box*>(result);
+    box.window = window;
+    box.caption = text(window);
+    box.message = text(GetDlgItem(window, 0xffff));
+    // Windows numbers the box's icon 20, Wine 0x440.
+    for (const int id : {0x14, 0x440})
+        if (const HWND icon = GetDlgItem(window, id); icon && SendMessageW(icon, STM_GETICON, 0, 0) != 0)
+            box.icon = true;
+    return FALSE;
+}
+
 Box box()
 {
     Box found;
-    EnumThreadWindows(
-        thread,
-        [](HWND window, LPARAM result) {
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (std::wstring(name) != L"#32770" || !IsWindowVisible(window))
-                return TRUE;
-            auto& box = *reinterpret_cast<Box*>(result);
-            box.window = window;
-            box.caption = text(window);
-            box.message = text(GetDlgItem(window, 0xffff));
-            // Windows numbers the box's icon 20, Wine 0x440.
-            for (const int id : {0x14, 0x440})
-                if (const HWND icon = GetDlgItem(window, id); icon && SendMessageW(icon, STM_GETICON, 0, 0) != 0)
-                    box.icon = true;
-            return FALSE;
-        },
-        LPARAM(&found));
+    EnumThreadWindows(thread, takeBox, LPARAM(&found));
     return found;
 }
 
