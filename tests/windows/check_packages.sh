@@ -206,7 +206,7 @@ program=$(windows "$folder/konvert.exe")
 (
     . "$source/scripts/xsession.sh"
     start_x_session 1024x768 openbox
-    timeout 120 "$wine" "$driver" "$program" >"$work/driver.log" 2>&1
+    timeout 240 "$wine" "$driver" "$program" >"$work/driver.log" 2>&1
 ) || { cat "$work/driver.log"; fail "the driver found the installed program not working"; }
 "$wineserver" -k 2>/dev/null || true
 echo "win64: the driver, against the installed program: $(grep -E "passed, [0-9]+ failed" "$work/driver.log")"

@@ -150,7 +150,8 @@ std::wstring selection(HWND edit)
 void send(std::vector<INPUT> inputs)
 {
     SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-    // At a typist's pace: each check after waits for what it reads.
+    // At a typist's pace, not as one burst; what follows waits for what it
+    // reads.
     pause(60);
 }
 
@@ -225,8 +226,12 @@ void clickInto(HWND window)
 
 void setClipboard(const std::wstring& value)
 {
-    if (!OpenClipboard(nullptr))
+    // Another program may hold it open a moment (under Wine, the one that
+    // keeps it in step with X's).
+    if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; })) {
+        expect("the clipboard opens", false, true);
         return;
+    }
     EmptyClipboard();
     const HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (value.size() + 1) * sizeof(wchar_t));
     auto* copy = static_cast<wchar_t*>(GlobalLock(data));
@@ -268,6 +273,14 @@ Box box()
     Box found;
     EnumThreadWindows(thread, takeBox, LPARAM(&found));
     return found;
+}
+
+// Closes the box with Return once it has the keyboard: until the window
+// system has made it the active window, a key goes to the window before it.
+void closeBox()
+{
+    waitFor([] { return box().window && GetForegroundWindow() == box().window; });
+    press(VK_RETURN);
 }
 
 bool centredOnScreen(HWND window)
@@ -793,9 +806,11 @@ int wmain(int argc, wchar_t* argv[])
         expect(what.c_str(), text(edits[size_t(f.field)]), kept);
         selectAllIn(edits[size_t(f.field)]);
         type(L"1");  // a text every field can leave
+        waitFor([&] { return text(edits[size_t(f.field)]) == L"1"; });
     }
     selectAllIn(edits[3]);
     type(L"1aF");
+    waitFor([] { return text(edits[3]) == L"1aF"; });
     // A refused key changes nothing, the selection included.
     selectAllIn(edits[3]);
     type(L"g");
@@ -821,6 +836,7 @@ int wmain(int argc, wchar_t* argv[])
     waitFor([] { return text(edits[3]) == L"1a"; });
     expect("Ctrl+H erases", text(edits[3]), L"1a");
     type(L"F");
+    waitFor([] { return text(edits[3]) == L"1aF"; });
     // A keypad key types its own character, Ctrl held or not (NumLock on).
     SendMessageW(edits[3], EM_SETSEL, 3, 3);
     const bool numLock = GetKeyState(VK_NUMLOCK) & 1;
@@ -848,6 +864,7 @@ int wmain(int argc, wchar_t* argv[])
     clickInto(edits[3]);
     selectAllIn(edits[3]);
     type(L"7ffe");
+    waitFor([] { return text(edits[3]) == L"7ffe"; });
     {
         IAccessible* konvert = nullptr;
         HRESULT done = E_FAIL;
@@ -870,6 +887,7 @@ int wmain(int argc, wchar_t* argv[])
     clickInto(edits[3]);
     selectAllIn(edits[3]);
     type(L"7ffd");
+    waitFor([] { return text(edits[3]) == L"7ffd"; });
     PostMessageW(button, BM_CLICK, 0, 0);
     waitFor([] { return focus() == button; });
     expect("BM_CLICK on Konvert leaves the hex field, as a click does",
@@ -920,7 +938,7 @@ int wmain(int argc, wchar_t* argv[])
     // the keyboard.
     SetForegroundWindow(form);
     waitFor([] { return box().window && GetForegroundWindow() == box().window; });
-    press(VK_RETURN);
+    closeBox();
     waitFor([] { return box().window == nullptr && focus() == edits[0]; });
     expect("closed with Return after the main window was brought forward, the focus is back in the signed field",
            focus() == edits[0], true);
@@ -936,7 +954,7 @@ int wmain(int argc, wchar_t* argv[])
     AttachThreadInput(self, thread, FALSE);
     waitFor([] { return box().window != nullptr; });
     expect("a focus moved by another program out of 40000 gets Prekoracenje", box().message, L"Prekoracenje");
-    press(VK_RETURN);
+    closeBox();
     waitFor([] { return box().window == nullptr && focus() == edits[0]; });
     expect("... and then the focus back in the signed field with 40000 selected",
            std::vector<std::wstring>{focus() == edits[0] ? L"signed" : L"elsewhere", selection(edits[0])}, {L"signed", L"0-5"});
@@ -952,7 +970,7 @@ int wmain(int argc, wchar_t* argv[])
     waitFor([&] { return GetForegroundWindow() == other; });
     SetForegroundWindow(box().window);
     waitFor([] { return box().window && GetForegroundWindow() == box().window; });
-    press(VK_RETURN);
+    closeBox();
     waitFor([] { return box().window == nullptr && GetForegroundWindow() == form; });
     expect("switched away and back with Prekoracenje open, closing it gives the keyboard back to the signed field",
            std::vector<std::wstring>{GetForegroundWindow() == form ? L"Konvert" : L"elsewhere",
@@ -972,16 +990,19 @@ int wmain(int argc, wchar_t* argv[])
         waitFor([] { return GetForegroundWindow() == form && focus() == edits[0]; });
         press(VK_TAB);
         waitFor([] { return box().window != nullptr; });
-        press(VK_RETURN);
+        closeBox();
         waitFor([] { return box().window == nullptr && GetForegroundWindow() == form && focus() == edits[0]; });
         press(VK_END);
+        waitFor([] { return selection(edits[0]) == L"5-5"; });
         SetForegroundWindow(late);
         waitFor([&] { return GetForegroundWindow() == late; });
         pause(1000);  // what is tested: that nothing takes it back meanwhile
         expect("after the user's next key, a switch to another program stays there", GetForegroundWindow() == late, true);
+        // The user comes back with a click: the window manager may refuse
+        // another program's SetForegroundWindow.
         DestroyWindow(late);
-        SetForegroundWindow(form);
-        waitFor([] { return GetForegroundWindow() == form && focus() == edits[0]; });
+        clickInto(edits[0]);
+        waitFor([] { return GetForegroundWindow() == form; });
         selectAllIn(edits[0]);
     }
 
@@ -994,7 +1015,7 @@ int wmain(int argc, wchar_t* argv[])
     expect("a pasted 1.5 shows the error box", std::vector<std::wstring>{error.caption, error.message},
            {L"konvert", L"'1.5' is not a valid integer value."});
     expect("... with the error icon", error.icon, true);
-    press(VK_RETURN);
+    closeBox();
     waitFor([] { return box().window == nullptr && focus() == edits[1]; });
     expect("... which changes nothing", texts(), {L"1.5", L"5", L"0000000000000101", L"0005"});
     expect("... and the focus is where it was going", focus() == edits[1], true);
@@ -1075,6 +1096,7 @@ int wmain(int argc, wchar_t* argv[])
     selectAllIn(edits[0]);
     setClipboard(L"12\r\n");
     press(VK_INSERT, {VK_SHIFT});
+    waitFor([] { return text(edits[0]) == L"12"; });
     expect("a pasted \"12\\r\\n\" arrives as 12", text(edits[0]), L"12");
     selectAllIn(edits[0]);
     SendMessageW(edits[0], WM_PASTE, 0, 0);
@@ -1086,6 +1108,7 @@ int wmain(int argc, wchar_t* argv[])
     selectAllIn(edits[2]);
     setClipboard(L"1111 0000\r\n1010\r\n");
     press(VK_INSERT, {VK_SHIFT});
+    waitFor([] { return text(edits[2]) == L"11110000"; });
     expect("a binary line with its line break arrives as its digits", text(edits[2]), L"11110000");
 
     // A write from outside into a field without the focus is a click there
@@ -1094,6 +1117,7 @@ int wmain(int argc, wchar_t* argv[])
     clickInto(edits[0]);
     selectAllIn(edits[0]);
     type(L"-2");
+    waitFor([] { return text(edits[0]) == L"-2"; });
     SendMessageW(edits[3], WM_SETTEXT, 0, LPARAM(L"7f"));
     expect("WM_SETTEXT into hex from the signed field leaves the signed field first",
            std::vector<std::wstring>{texts().at(0), texts().at(1), texts().at(3), focus() == edits[3] ? L"hex" : L"elsewhere"},
@@ -1104,6 +1128,7 @@ int wmain(int argc, wchar_t* argv[])
     // that has the focus is not left for it.
     selectAllIn(edits[0]);
     type(L"-3");
+    waitFor([] { return text(edits[0]) == L"-3"; });
     const std::vector<std::wstring> beforeHuge = texts();
     const LRESULT hugeIntoHex = SendMessageW(edits[3], WM_SETTEXT, 0, LPARAM(std::wstring(5000, L'1').c_str()));
     expect("... WM_SETTEXT over the limit into hex, from the signed field, changes nothing, the focus included",
@@ -1112,13 +1137,14 @@ int wmain(int argc, wchar_t* argv[])
            {L"refused", L"unchanged", L"signed"});
     selectAllIn(edits[0]);
     type(L"99999");
+    waitFor([] { return text(edits[0]) == L"99999"; });
     DWORD_PTR written = TRUE;
     const LRESULT sent = SendMessageTimeoutW(edits[3], WM_SETTEXT, 0, LPARAM(L"1"), SMTO_NORMAL, 2000, &written);
     expect("... and from 99999, answered at once, refused", std::vector<std::wstring>{sent ? L"answered" : L"timed out",
            written ? L"written" : L"refused"}, {L"answered", L"refused"});
     waitFor([] { return box().window != nullptr; });
     expect("... with Prekoracenje", box().message, L"Prekoracenje");
-    press(VK_RETURN);
+    closeBox();
     waitFor([] { return box().window == nullptr && focus() == edits[0]; });
     expect("... hex unchanged, the focus back in the signed field",
            std::vector<std::wstring>{texts().at(3), focus() == edits[0] ? L"signed" : L"elsewhere"}, {L"7f", L"signed"});
@@ -1183,6 +1209,7 @@ int wmain(int argc, wchar_t* argv[])
             expect(restored.c_str(), std::vector<std::wstring>{focus() == first ? L"signed" : L"elsewhere", selection(first)},
                    {L"signed", L"0-1"});
             type(L"7");
+            waitFor([&] { return text(first) == L"7"; });
             expect("... and typing goes there", text(first), L"7");
             PostMessageW(window, WM_CLOSE, 0, 0);
         }

@@ -35,7 +35,7 @@ fi
 status=0
 (
     start_x_session 1024x768 openbox
-    timeout 120 "$wine" "$driver" "$konvert"
+    timeout 240 "$wine" "$driver" "$konvert"
 ) || status=$?
 "$wineserver" -k 2>/dev/null || true
 
@@ -43,7 +43,7 @@ desktop='HKCU\Control Panel\Desktop'
 "$wine" reg add "$desktop" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
 (
     start_x_session 640x480
-    timeout 60 "$wine" "$driver" --small-screen "$konvert"
+    timeout 120 "$wine" "$driver" --small-screen "$konvert"
 ) || status=$?
 "$wine" reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1 || true
 "$wineserver" -k 2>/dev/null || true
