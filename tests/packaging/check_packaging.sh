@@ -25,7 +25,14 @@ for file in bin/konvert share/applications/$id.desktop share/metainfo/$id.metain
     [ -f "$root/$file" ] || fail "not installed: $file"
 done
 desktop-file-validate "$root/share/applications/$id.desktop" || fail "the desktop entry does not validate"
-appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" || fail "the metainfo does not validate"
+# The homepage is the publisher's to set (KONVERT_HOMEPAGE); without one,
+# AppStream 1.0 warns that there is none, and that warning alone is let pass
+# (AppStream 0.16 neither warns nor knows the tag).
+metainfo=$root/share/metainfo/$id.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >/dev/null 2>&1 ||
+    { ! grep -q '<url type="homepage">' "$metainfo" &&
+        appstreamcli validate --no-net --override url-homepage-missing=info "$metainfo" >/dev/null 2>&1; } ||
+    { appstreamcli validate --no-net "$metainfo"; fail "the metainfo does not validate"; }
 warnings=$(MANWIDTH=80 man --warnings -l "$root/share/man/man1/konvert.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the man page does not format cleanly at 80 columns: $warnings"
 
@@ -58,8 +65,15 @@ fi
 mkdir "$work/unpacked"
 dpkg-deb -x "$deb" "$work/unpacked"
 # Debian 12's C start files carry no control flow protection mark, so no
-# program linked there can; every other protection must be there.
-hardening-check --nocfprotection "$work/unpacked/usr/bin/konvert" || fail "hardening-check: a protection is missing"
+# program linked there can; branch protection, which the newer
+# hardening-check asks for, is an arm64 feature that no amd64 program has
+# (Debian 13's own /usr/bin/ls fails it). Every other protection must be there.
+skip=--nocfprotection
+if hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+    skip="$skip --nobranchprotection"
+fi
+# shellcheck disable=SC2086 # two options, split on purpose
+hardening-check $skip "$work/unpacked/usr/bin/konvert" || fail "hardening-check: a protection is missing"
 if readelf -S "$work/unpacked/usr/bin/konvert" | grep -q '\.comment'; then
     fail "the program still has its .comment section"
 fi
