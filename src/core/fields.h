@@ -10,12 +10,13 @@
 
 #include "conversions.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace konvert {
 
-enum class Field { Dekadni, NeoDekadni, Binarni, Hex };
+enum class Field : std::uint8_t { Dekadni, NeoDekadni, Binarni, Hex };
 
 // What the field rules need from the window. Letting EConvertError leave
 // leaveField() is the sixth operation: the window reports it in its error box.

@@ -9,6 +9,7 @@
 // events and does what the answers say; FormRules reaches back only through
 // the few operations of FormWindow. forms.h states the same rules in words.
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -25,7 +26,7 @@ using Control = int;
 inline constexpr Control NoControl = -1;
 
 // How a move of the focus was asked for.
-enum class Route {
+enum class Route : std::uint8_t {
     Tab,
     Backtab,
     Press,  // a press of any mouse button on the control
@@ -105,7 +106,7 @@ public:
     bool settle();
 
     // The parts of a click, as the rules tell them apart.
-    enum class Mouse { Press, Release, DoubleClick, Move, Menu };
+    enum class Mouse : std::uint8_t { Press, Release, DoubleClick, Move, Menu };
     // A press of `button` (with `held` down, the button included) on a
     // control that does not have the focus: the move there. Returns false when
     // the press must be kept from the control: the move was refused, or a box
@@ -140,7 +141,7 @@ private:
 // One step of typing into an edit: a run of characters inserted where the
 // cursor is (over the selection), or the character before the cursor erased.
 struct TypingStep {
-    enum class Kind { Insert, Erase } kind;
+    enum class Kind : std::uint8_t { Insert, Erase } kind;
     std::u32string text;  // for Insert
 
     bool operator==(const TypingStep&) const = default;

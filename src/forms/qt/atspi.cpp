@@ -19,6 +19,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -97,12 +98,13 @@ QDBusArgument& operator<<(QDBusArgument& argument, const BoundedRange& range)
     return argument;
 }
 
+// QtDBus asks for this form: the argument read from is the one returned.
 const QDBusArgument& operator>>(const QDBusArgument& argument, BoundedRange& range)
 {
     argument.beginStructure();
     argument >> range.start >> range.end >> range.text >> range.attribute;
     argument.endStructure();
-    return argument;
+    return argument;  // NOLINT(bugprone-return-const-ref-from-parameter)
 }
 
 // The D-Bus signature of a value that arrived inside a variant.
@@ -120,7 +122,7 @@ QString signatureOf(const QVariant& value)
 struct Offsets {
     QLatin1String member;
     int first;
-    enum { Single, Range, Selection } kind;
+    enum Kind : std::uint8_t { Single, Range, Selection } kind;
 };
 constexpr Offsets offsetCalls[] = {
     {QLatin1String("GetTextAtOffset"), 0, Offsets::Single},
@@ -447,8 +449,11 @@ bool AtSpiGate::handleMessage(const QDBusMessage& message, const QDBusConnection
 
 void answerWaitingCall()
 {
-    if (AtSpiGate* gate = AtSpiGate::current; gate && gate->waiting) {
-        const auto [message, connection] = *std::exchange(gate->waiting, std::nullopt);
+    AtSpiGate* gate = AtSpiGate::current;
+    if (!gate)
+        return;
+    if (const auto waiting = std::exchange(gate->waiting, std::nullopt)) {
+        const auto& [message, connection] = *waiting;
         connection.send(message.createReply(false));
     }
 }
