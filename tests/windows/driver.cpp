@@ -980,31 +980,6 @@ int wmain(int argc, wchar_t* argv[])
     SetForegroundWindow(form);
     waitFor([] { return GetForegroundWindow() == form && focus() == edits[0]; });
 
-    // Under Wine the form takes the keyboard back after a box, if the window
-    // manager gives it away, only until the user's next key (on Windows it
-    // never does): after that key, a switch to another program stays there.
-    {
-        const HWND late = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 620, 420, 300,
-                                          120, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        SetForegroundWindow(form);
-        waitFor([] { return GetForegroundWindow() == form && focus() == edits[0]; });
-        press(VK_TAB);
-        waitFor([] { return box().window != nullptr; });
-        closeBox();
-        waitFor([] { return box().window == nullptr && GetForegroundWindow() == form && focus() == edits[0]; });
-        press(VK_END);
-        waitFor([] { return selection(edits[0]) == L"5-5"; });
-        SetForegroundWindow(late);
-        waitFor([&] { return GetForegroundWindow() == late; });
-        pause(1000);  // what is tested: that nothing takes it back meanwhile
-        expect("after the user's next key, a switch to another program stays there", GetForegroundWindow() == late, true);
-        // The user comes back with a click: the window manager may refuse
-        // another program's SetForegroundWindow.
-        DestroyWindow(late);
-        clickInto(edits[0]);
-        waitFor([] { return GetForegroundWindow() == form; });
-        selectAllIn(edits[0]);
-    }
 
     // The error box for a pasted "1.5".
     setClipboard(L"1.5");
@@ -1174,6 +1149,32 @@ int wmain(int argc, wchar_t* argv[])
            {L"1111", L"refused", L"tip"});
     SendMessageW(edits[1], WM_SETTEXT, 0, LPARAM(L"12\r\n34"));
     expect("... and WM_SETTEXT brings the first line", text(edits[1]), L"12");
+
+    // Under Wine the form takes the keyboard back after a box, if the window
+    // manager gives it away, only until the user's next key (on Windows it
+    // never does): after that key, a switch to another program stays there.
+    // Last, as coming back from another program is the window manager's to
+    // allow.
+    {
+        const HWND late = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 620, 420, 300,
+                                          120, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetForegroundWindow(form);
+        clickInto(edits[0]);
+        selectAllIn(edits[0]);
+        type(L"40000");
+        waitFor([] { return text(edits[0]) == L"40000"; });
+        press(VK_TAB);
+        waitFor([] { return box().window != nullptr; });
+        closeBox();
+        waitFor([] { return box().window == nullptr && GetForegroundWindow() == form && focus() == edits[0]; });
+        press(VK_END);
+        waitFor([] { return selection(edits[0]) == L"5-5"; });
+        SetForegroundWindow(late);
+        waitFor([&] { return GetForegroundWindow() == late; });
+        pause(1000);  // what is tested: that nothing takes it back meanwhile
+        expect("after the user's next key, a switch to another program stays there", GetForegroundWindow() == late, true);
+        DestroyWindow(late);
+    }
 
     PostMessageW(form, WM_CLOSE, 0, 0);
     expect("closing the window ends the program with 0", ended(process) == 0, true);
