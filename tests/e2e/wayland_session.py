@@ -62,8 +62,8 @@ def menu_open():
 def click_at(x, y):
     """Clicks at (x, y) of weston's output, through weston's X11 window."""
     xdotool("mousemove", "--window", output_window, str(x), str(y))
-    # The window's own title bar reacts to a click only once it has drawn
-    # itself under the pointer, which nothing outside the program can see:
+    # The window's own title bar was seen to miss a click sent at once after
+    # the pointer came; no sign of it being ready was found to wait for, so
     # this one wait is a time.
     time.sleep(0.4)
     xdotool("click", "1")

@@ -1153,8 +1153,8 @@ int wmain(int argc, wchar_t* argv[])
     // Under Wine the form takes the keyboard back after a box, if the window
     // manager gives it away, only until the user's next key (on Windows it
     // never does): after that key, a switch to another program stays there.
-    // Last, as coming back from another program is the window manager's to
-    // allow.
+    // Last: in the middle of the session, the checks after it were seen to
+    // fail once the form had been left this way (not yet understood).
     {
         const HWND late = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 620, 420, 300,
                                           120, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);

@@ -225,8 +225,9 @@ void TApplication::box(const std::wstring& text, UINT type, bool centred)
     // (seconds later on a busy machine), and may give the keyboard to the
     // window that had it before the box. There, until the user presses a key
     // or a button in the program, the form takes the keyboard back once if
-    // it loses it. Wine cannot tell the window manager's move from the
-    // user's click on another program in that moment; Windows need not.
+    // it loses it. The program sees nothing that tells the window manager's
+    // move from the user's click on another X program in that moment, so a
+    // click there before any key here is taken back once; Windows need not.
     if (std::exchange(closedInFront, false) && mainForm_ && owner == mainForm_->handle_) {
         mainForm_->reclaiming_ = underWine();
         if (GetForegroundWindow() != owner)
