@@ -3,11 +3,18 @@
 
 #include "form_rules.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace forms {
+namespace {
+
+// A control code: what a key types to edit (Backspace) or to command, not text.
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
+
+}  // namespace
 
 void FormRules::start()
 {
@@ -36,8 +43,8 @@ bool FormRules::runExit(Control edit)
 
 bool FormRules::moveFocus(Control control, Route route)
 {
-    if (exiting_)
-        return false;  // the running handler decides where the focus goes
+    if (held())
+        return false;  // the running handler, or the box, decides where the focus goes
     if (!settle())
         return false;
     const Control left = window_.focused();
@@ -65,7 +72,7 @@ bool FormRules::tab(bool forward)
 bool FormRules::enterFromOutside(Control control)
 {
     const int boxes = boxes_;
-    const bool entered = window_.focused() == control && !exiting_ ? settle() : moveFocus(control, Route::Outside);
+    const bool entered = window_.focused() == control && !held() ? settle() : moveFocus(control, Route::Outside);
     return entered && boxes_ == boxes;
 }
 
@@ -136,6 +143,40 @@ bool FormRules::isRestOfRefusedClick(Mouse event, Control receiver, Buttons butt
     return false;
 }
 
+bool FormRules::refusesWhole(Control edit, std::u16string_view text)
+{
+    if (window_.readOnly(edit))
+        return true;
+    const auto refusal = pasteRefusal(firstLine(text));
+    if (refusal)
+        window_.refusePaste(edit, *refusal);
+    return refusal.has_value();
+}
+
+bool FormRules::paste(Control edit, std::u16string_view pasted, int from, int to)
+{
+    return !pasted.empty() && write(edit, pasted, from, to);
+}
+
+bool FormRules::admitWrite(Control edit, std::u16string_view written)
+{
+    if (refusesWhole(edit, written))
+        return false;
+    window_.commitPending(edit);
+    return enterFromOutside(edit);
+}
+
+bool FormRules::write(Control edit, std::u16string_view written, int from, int to)
+{
+    if (refusesWhole(edit, written))
+        return false;
+    std::u16string line(firstLine(written));
+    if (!window_.cleanPaste(edit, line))
+        return false;
+    window_.replace(edit, from, to, line);
+    return true;
+}
+
 std::u32string filtered(std::u32string_view typed, const KeyFilter& filter)
 {
     std::u32string kept;
@@ -157,8 +198,7 @@ Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter)
             typing.steps.push_back({TypingStep::Kind::Insert, std::exchange(run, {})});
     };
     for (const char32_t c : kept) {
-        const bool control = c < 0x20 || (c >= 0x7f && c < 0xa0);
-        if (!control) {
+        if (!isControl(c)) {
             run += c;
             continue;
         }
@@ -168,6 +208,16 @@ Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter)
     }
     insertRun();
     return typing;
+}
+
+std::optional<std::u32string> committedText(std::u32string_view committed, const KeyFilter& filter)
+{
+    if (committed.empty() || std::any_of(committed.begin(), committed.end(), isControl))
+        return std::nullopt;
+    std::u32string kept = filtered(committed, filter);
+    if (kept.size() != committed.size())
+        return std::nullopt;
+    return kept;
 }
 
 Selection afterInsert(Selection selection, int at, int length)

@@ -59,6 +59,19 @@ public:
     // Calls FormRules::settle() once the event being handled is over.
     virtual void settleLater() = 0;
 
+    // What the paste rules need of an edit. Texts are UTF-16, and offsets
+    // count its units.
+    virtual bool readOnly(Control edit) const = 0;
+    // A paste into `edit` is refused whole: a beep, and `reason` shown
+    // under the field.
+    virtual void refusePaste(Control edit, const std::string& reason) = 0;
+    // Runs the edit's OnPaste on `text`, which it may rewrite; false when a
+    // failure escaped it (shown in the error box): then nothing goes in.
+    virtual bool cleanPaste(Control edit, std::u16string& text) = 0;
+    // Puts `text` in place of the edit's characters `from` to `to` (in
+    // order, inside its text), the cursor after it.
+    virtual void replace(Control edit, int from, int to, std::u16string_view text) = 0;
+
 protected:
     ~FormWindow() = default;
 };
@@ -119,11 +132,41 @@ public:
     // for a context menu) and `held` the buttons down. A press anywhere starts
     // a new click and is never kept here.
     bool isRestOfRefusedClick(Mouse event, Control receiver, Buttons button, Buttons held);
-    // One of the program's boxes was shown.
+    // One of the program's boxes was shown, or is about to be: what is
+    // being handled is stale.
     void boxShown() { ++boxes_; }
+    // A box of the program's opens over the form, and closes again. While
+    // one is open, as while an exit runs, nothing moves the focus around
+    // the form and nothing is entered from outside.
+    void boxOpened() { ++openBoxes_; }
+    void boxClosed() { --openBoxes_; }
+
+    // The user pastes `pasted` into `edit` over its characters `from` to
+    // `to` (the clipboard by key or menu, the X selection by a middle click,
+    // a drop). Nothing pasted (no text, or an empty one) changes nothing, as
+    // the system's edit does. Otherwise as write(). Returns whether the
+    // edit took it.
+    bool paste(Control edit, std::u16string_view pasted, int from, int to);
+    // Another program (assistive technology, a dictation tool, a message
+    // sent to the edit) is about to write `written` into `edit`, or erase
+    // from it (an empty text): refused whole first, without leaving the
+    // focused field, when the edit is read-only or the text too long (with
+    // the paste's beep and reason); then what an input method composes there
+    // is settled and the edit entered as by enterFromOutside(). Returns
+    // whether the write may go on, through write() or the erasure.
+    bool admitWrite(Control edit, std::u16string_view written);
+    // Writes `written` into `edit` over characters `from` to `to` as a paste
+    // goes in: refused whole when the edit is read-only or the text too
+    // long; its first line, as OnPaste leaves it. An empty text erases.
+    // Returns whether the edit took it.
+    bool write(Control edit, std::u16string_view written, int from, int to);
 
 private:
     bool runExit(Control edit);
+    // An exit runs or a box is open: the focus stays where it is.
+    bool held() const { return exiting_ || openBoxes_ > 0; }
+    // Whether `edit` refuses `text` whole; the paste's refusal is shown.
+    bool refusesWhole(Control edit, std::u16string_view text);
 
     FormWindow& window_;
     Control entered_ = NoControl;  // the control the focus last came to through the rules
@@ -131,6 +174,7 @@ private:
     bool exiting_ = false;         // an exit handler is running
     bool exitCancelled_ = false;   // ... and it gave the focus to a control
     int boxes_ = 0;                // boxes shown so far
+    int openBoxes_ = 0;            // ... and open now
     struct RefusedClick {
         Control control = NoControl;
         Buttons button = 0;
@@ -191,6 +235,13 @@ std::u32string filtered(std::u32string_view typed, const KeyFilter& filter);
 // made those characters. Backspace (8) erases; other control codes (below
 // 32, and 127 to 159) type nothing.
 Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter);
+
+// What an input method's commit puts into an edit: the whole commit as
+// `filter` leaves each character, when every one passes and none is a
+// control character (below 32, 127 to 159: a commit is text, never an
+// edit); nothing otherwise, and nothing for an empty commit. Nothing going
+// in leaves the edit as it was before the composition.
+std::optional<std::u32string> committedText(std::u32string_view committed, const KeyFilter& filter);
 
 // Calls `handler`; a failure that escapes it goes to `show` (the error box),
 // and the program goes on. Returns false when that happened.

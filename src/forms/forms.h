@@ -31,7 +31,7 @@
 // discards it, and a key none of whose characters pass changes nothing, the
 // selection included. A commit is one input (whether it ends a composition or
 // an exit settles it): it goes in whole when every one of its characters
-// passes, and otherwise changes nothing, the text and selection being those
+// passes and none is a control character, and otherwise changes nothing, the text and selection being those
 // from before the composition (whatever the input method removed while it
 // composed); a composition given up leaves them as they were. Keys type as on the classic desktop: Backspace 8, Enter 13,
 // Escape 27; a keypad key the character of its own key, Ctrl held or not;
@@ -45,13 +45,17 @@
 // not typing and are not filtered. A paste (Shift+Insert, the context menu, a
 // middle click, a drop, text that assistive technology writes) of more than
 // forms::PasteLimit characters is refused whole, with a beep and a tooltip
-// saying why; a shorter one goes to OnPaste, which may rewrite the text
+// saying why, and a paste of nothing (no text) changes nothing; any other
+// goes, as its first line, to OnPaste, which may rewrite the text
 // before the edit receives it. A refused paste changes nothing, the
 // selection included; assistive technology's writes and erasures change the
 // characters they name and nothing else. A drop on another edit of the form
 // enters it first, as a click does, and so does a write from outside (on
-// Windows also WM_SETTEXT and EM_REPLACESEL from another program) unless it
-// is refused whole, which then leaves the focused edit where it is.
+// Windows also WM_SETTEXT, EM_REPLACESEL and any other message from another
+// program that writes into an edit without the focus) unless it is refused
+// whole (a read-only edit, a text over the limit), which then leaves the
+// focused edit where it is. A write from outside has its answer before any
+// box it brings opens; while a box is open, nothing is entered.
 //
 // Every port offers the same classes with the same members for the program:
 //   TApplication(argc, argv)  Run(form)  SetAppId(id)  Title()

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,16 @@ namespace forms {
 namespace {
 
 using Log = std::vector<std::string>;
+
+// The tests' texts are ASCII.
+template <typename Text>
+std::string ascii(const Text& text)
+{
+    std::string narrow;
+    for (const auto c : text)
+        narrow += static_cast<char>(c);
+    return narrow;
+}
 
 constexpr Control A = 0, B = 1, C = 2, Button = 3;  // three edits with exits, then a button
 constexpr Buttons Left = 1, Right = 2, Middle = 4;
@@ -49,6 +60,17 @@ public:
     }
     void selectAll(Control control) override { log.push_back("select " + name(control)); }
     void settleLater() override { settleQueued = true; }
+    bool readOnly(Control edit) const override { return edit == readOnlyEdit; }
+    void refusePaste(Control edit, const std::string& reason) override { log.push_back("refuse " + name(edit) + ": " + reason); }
+    bool cleanPaste(Control, std::u16string& text) override { return clean(text); }
+    void replace(Control edit, int from, int to, std::u16string_view text) override
+    {
+        log.push_back("replace " + name(edit) + " " + std::to_string(from) + "-" + std::to_string(to) + " "
+                      + ascii(text));
+    }
+
+    Control readOnlyEdit = NoControl;
+    std::function<bool(std::u16string&)> clean = [](std::u16string&) { return true; };  // the edits' OnPaste
 
     // The focus reaches `control` on its own, as a screen reader moves it.
     void arrive(Control control)
@@ -309,6 +331,14 @@ TEST(FormRules, AWriteFromOutsideEntersTheFieldFirst)
     boxed.exits[A] = [&] { nested = {boxed.rules.enterFromOutside(A), boxed.rules.enterFromOutside(C)}; };
     EXPECT_TRUE(boxed.rules.tab(true));
     EXPECT_EQ(nested, (std::vector<bool>{false, false}));
+    // Nor while a box is open outside any exit (one held back until a
+    // call from outside had its answer).
+    boxed.rules.boxOpened();
+    EXPECT_FALSE(boxed.rules.enterFromOutside(B));
+    EXPECT_FALSE(boxed.rules.enterFromOutside(C));
+    EXPECT_FALSE(boxed.rules.tab(true));
+    boxed.rules.boxClosed();
+    EXPECT_TRUE(boxed.rules.enterFromOutside(C));
 
     // An exit that shows a box makes the write stale, as it does a press.
     FakeForm erring;
@@ -322,6 +352,72 @@ TEST(FormRules, AWriteFromOutsideEntersTheFieldFirst)
     moved.arrive(C);
     EXPECT_TRUE(moved.rules.enterFromOutside(C));
     EXPECT_EQ(moved.log, (Log{"commit A", "exit A", "select C"}));
+}
+
+// Every paste route of the user (a key, the menu, a middle click, a drop)
+// puts in the first line of its text as OnPaste leaves it, or nothing.
+TEST(FormRules, APasteOfNothingChangesNothing)
+{
+    const std::u16string tooLong(std::size_t(PasteLimit) + 1, u'1');
+    const struct {
+        std::u16string pasted;
+        Log log;
+    } cases[] = {
+        {u"", {}},  // no text on the clipboard, a picture only, or one held open elsewhere
+        {u"12", {"replace A 1-3 12"}},
+        {u"12\r\n34", {"replace A 1-3 12"}},
+        {u"\n34", {"replace A 1-3 "}},  // an empty first line, as the system's edit takes it
+        {tooLong, {"refuse A: Not pasted: 4097 characters, and a field takes at most 4096."}},
+        {tooLong + u"\n", {"refuse A: Not pasted: 4097 characters, and a field takes at most 4096."}},
+    };
+    for (const auto& c : cases) {
+        FakeForm form;
+        form.start();
+        EXPECT_EQ(form.rules.paste(A, c.pasted, 1, 3), c.log.size() == 1 && c.log[0].starts_with("replace"))
+            << c.log.size();
+        EXPECT_EQ(form.log, c.log) << c.pasted.size() << " units";
+    }
+
+    FakeForm form;
+    form.start();
+    form.clean = [](std::u16string& text) {
+        text = text.substr(2);  // "0x12" → "12"
+        return true;
+    };
+    EXPECT_TRUE(form.rules.paste(A, u"0x12", 0, 0));
+    form.clean = [](std::u16string&) { return false; };  // a failure escaped OnPaste
+    EXPECT_FALSE(form.rules.paste(A, u"12", 0, 0));
+    form.readOnlyEdit = A;
+    form.clean = [](std::u16string&) { return true; };
+    EXPECT_FALSE(form.rules.paste(A, u"12", 0, 0));
+    EXPECT_EQ(form.log, (Log{"replace A 0-0 12"}));
+}
+
+// A write from outside is refused whole before the focused field is left
+// for it; admitted, it settles the composition and enters as a click would.
+// An empty text (an erasure, or a field cleared) is written too.
+TEST(FormRules, AWriteFromOutsideIsRefusedWholeFirst)
+{
+    const std::u16string tooLong(std::size_t(PasteLimit) + 1, u'1');
+    FakeForm form;
+    form.start();
+    EXPECT_FALSE(form.rules.admitWrite(B, tooLong));
+    EXPECT_EQ(form.log, (Log{"refuse B: Not pasted: 4097 characters, and a field takes at most 4096."}));
+    form.log.clear();
+    form.readOnlyEdit = B;
+    EXPECT_FALSE(form.rules.admitWrite(B, u""));
+    EXPECT_FALSE(form.rules.write(B, u"5", 0, -1));
+    EXPECT_TRUE(form.log.empty()) << form.log[0];
+    form.readOnlyEdit = NoControl;
+    EXPECT_TRUE(form.rules.admitWrite(B, u"5"));
+    EXPECT_TRUE(form.rules.write(B, u"", 0, 1));
+    EXPECT_EQ(form.log, (Log{"commit B", "commit A", "exit A", "focus B", "replace B 0-1 "}));
+    EXPECT_EQ(form.focus_, B);
+
+    form.log.clear();
+    form.exits[B] = [&] { form.handlerSetsFocus(B); };
+    EXPECT_FALSE(form.rules.admitWrite(C, u"5"));
+    EXPECT_EQ(form.log, (Log{"commit C", "commit B", "exit B", "focus B", "announce B"}));
 }
 
 TEST(FormRules, AFocusMoveFromOutsideSelectsWhereItArrives)
@@ -454,6 +550,30 @@ TEST(TypeKey, OnlyWhatPassesReachesTheEdit)
 
 // A failure that escapes a handler is shown, whatever was thrown, and the
 // program goes on.
+// A commit is text: it goes in whole or not at all.
+TEST(CommittedText, WholeWhenEveryCharacterPassesAndNoneIsAControlCode)
+{
+    const KeyFilter digitsUp = [](char32_t key) -> char32_t {
+        if (key >= U'a' && key <= U'f')
+            return key - U'a' + U'A';
+        return (key >= U'0' && key <= U'9') || (key >= U'A' && key <= U'F') || key == U'\b' ? key : 0;
+    };
+    const struct {
+        std::u32string committed;
+        std::optional<std::u32string> kept;
+    } cases[] = {
+        {U"12", U"12"},
+        {U"ff", U"FF"},  // as the filter leaves each
+        {U"", std::nullopt},
+        {U"1x", std::nullopt},
+        {U"1\b2", std::nullopt},  // the filter lets Backspace through, a commit does not
+        {U"1\u0085", std::nullopt},
+        {U"\x7f", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(committedText(c.committed, digitsUp), c.kept) << ascii(c.committed);
+}
+
 TEST(Guarded, ShowsWhatEscapesAHandler)
 {
     const struct {

@@ -692,6 +692,12 @@ private slots:
         QApplication::sendEvent(&form->edBinarni, &mixed);
         QCOMPARE(form->edBinarni.text(), "10");
         QCOMPARE(form->edBinarni.selectedText(), "10");
+        // A commit is text: one holding a control character (Backspace,
+        // which the filter lets through for the key) changes nothing.
+        QInputMethodEvent control;
+        control.setCommitString(QStringLiteral("1\b0"));
+        QApplication::sendEvent(&form->edBinarni, &control);
+        QCOMPARE(form->edBinarni.text(), "10");
 
         // A key that types several characters at once (a compose sequence)
         // is not one input: what passes goes in.
@@ -828,6 +834,19 @@ private slots:
             QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier);
         }
         QCOMPARE(edit.text(), received);
+    }
+
+    // A paste of nothing (no text on the clipboard) changes nothing, the
+    // selection included.
+    void aPasteOfNothingChangesNothing()
+    {
+        clickInto(form->edHex);
+        form->edHex.setText("123");
+        form->edHex.selectAll();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&form->edHex, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(form->edHex.text(), "123");
+        QCOMPARE(form->edHex.selectedText(), "123");
     }
 
     // A paste longer than any number is refused whole, by every route, with
@@ -978,6 +997,13 @@ private slots:
         binary->setText(QAccessible::Value, "0b0001");
         QCOMPARE(form->edBinarni.text(), "0001");
         binary->editableTextInterface()->deleteText(0, 3);
+        QCOMPARE(form->edBinarni.text(), "1");
+        // A read-only field takes nothing from outside, an erasure included.
+        form->edBinarni.setReadOnly(true);
+        binary->editableTextInterface()->deleteText(0, 1);
+        binary->editableTextInterface()->insertText(0, "1");
+        binary->setText(QAccessible::Value, "0");
+        form->edBinarni.setReadOnly(false);
         QCOMPARE(form->edBinarni.text(), "1");
     }
 

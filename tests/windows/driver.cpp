@@ -224,15 +224,23 @@ void clickInto(HWND window)
     waitFor([window] { return focus() == window; });
 }
 
-void setClipboard(const std::wstring& value)
+// Opens the clipboard and empties it.
+bool emptyClipboard()
 {
     // Another program may hold it open a moment (under Wine, the one that
     // keeps it in step with X's).
     if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; })) {
         expect("the clipboard opens", false, true);
-        return;
+        return false;
     }
     EmptyClipboard();
+    return true;
+}
+
+void setClipboard(const std::wstring& value)
+{
+    if (!emptyClipboard())
+        return;
     const HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (value.size() + 1) * sizeof(wchar_t));
     auto* copy = static_cast<wchar_t*>(GlobalLock(data));
     std::copy(value.c_str(), value.c_str() + value.size() + 1, copy);
@@ -340,6 +348,24 @@ HRESULT setValue(HWND window, const std::wstring& value, LONG object = OBJID_CLI
     SysFreeString(text);
     found->Release();
     return result;
+}
+
+// A value set through MSAA from another thread, so that this one can watch
+// what happens meanwhile. Named, not a lambda: 32-bit Windows calls it with
+// the stdcall convention.
+struct ValueCall {
+    HWND edit;
+    std::wstring value;
+    HRESULT result = E_PENDING;
+};
+
+DWORD WINAPI callSetValue(LPVOID call)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    auto& made = *static_cast<ValueCall*>(call);
+    made.result = setValue(made.edit, made.value);
+    CoUninitialize();
+    return 0;
 }
 
 // The windows that got the focus, as the system told this process.
@@ -1149,6 +1175,71 @@ int wmain(int argc, wchar_t* argv[])
            {L"1111", L"refused", L"tip"});
     SendMessageW(edits[1], WM_SETTEXT, 0, LPARAM(L"12\r\n34"));
     expect("... and WM_SETTEXT brings the first line", text(edits[1]), L"12");
+
+    // A paste of nothing changes nothing, the selection included.
+    clickInto(edits[2]);
+    selectAllIn(edits[2]);
+    const std::wstring binary = text(edits[2]);
+    emptyClipboard();
+    CloseClipboard();
+    press(VK_INSERT, {VK_SHIFT});
+    press(VK_LEFT, {VK_SHIFT});  // a sign that the paste was taken
+    const std::wstring shrunk = L"0-" + std::to_wstring(binary.size() - 1);
+    waitFor([&] { return selection(edits[2]) == shrunk; });
+    expect("Shift+Insert with nothing on the clipboard changes nothing",
+           std::vector<std::wstring>{text(edits[2]), selection(edits[2])}, {binary, shrunk});
+    SendMessageW(edits[2], WM_PASTE, 0, 0);
+    expect("... nor does WM_PASTE", text(edits[2]), binary);
+    // Shift+Insert pastes whatever else is held, through the clean-up.
+    clickInto(edits[3]);
+    selectAllIn(edits[3]);
+    setClipboard(L"$7fff");
+    press(VK_INSERT, {VK_CONTROL, VK_SHIFT});
+    waitFor([] { return text(edits[3]) == L"7fff"; });
+    expect("Ctrl+Shift+Insert pastes $7fff into hex as 7fff", text(edits[3]), L"7fff");
+    // Another program's message that writes into a field without the focus
+    // leaves the focused field first, as WM_SETTEXT does.
+    clickInto(edits[0]);
+    selectAllIn(edits[0]);
+    type(L"5");
+    waitFor([] { return text(edits[0]) == L"5"; });
+    setClipboard(L"7f");
+    SendMessageW(edits[3], WM_PASTE, 0, 0);
+    expect("WM_PASTE into hex from the signed field leaves the signed field first",
+           std::vector<std::wstring>{texts().at(1), focus() == edits[3] ? L"hex" : L"elsewhere"}, {L"5", L"hex"});
+    SendMessageW(edits[3], WM_SETTEXT, 0, LPARAM(L"A"));
+    SendMessageW(edits[2], WM_CHAR, L'1', 0);
+    expect("... and so does WM_CHAR into binary from hex",
+           std::vector<std::wstring>{texts().at(0), focus() == edits[2] ? L"binary" : L"elsewhere"}, {L"10", L"binary"});
+    SendMessageW(edits[2], WM_SETTEXT, 0, LPARAM(L"1"));  // the digit went in where the caret was
+    // A value set through MSAA whose write brings Prekoracenje has its
+    // answer, a refusal, before the box opens: the screen reader that set it
+    // is not frozen while the user reads the box. While the box is open,
+    // messages that write into another field change nothing.
+    clickInto(edits[0]);
+    selectAllIn(edits[0]);
+    type(L"40000");
+    waitFor([] { return text(edits[0]) == L"40000"; });
+    const std::wstring hexBefore = text(edits[3]);
+    ValueCall call{edits[3], L"1"};
+    const HANDLE caller = CreateThread(nullptr, 0, callSetValue, &call, 0, nullptr);
+    waitFor([&] { return WaitForSingleObject(caller, 0) == WAIT_OBJECT_0 || box().window != nullptr; });
+    const bool answeredFirst = WaitForSingleObject(caller, 0) == WAIT_OBJECT_0;
+    waitFor([] { return box().window != nullptr; });
+    expect("a value set through MSAA into hex from 40000 is answered before Prekoracenje opens",
+           std::vector<std::wstring>{answeredFirst ? L"answered" : L"waiting", box().message}, {L"answered", L"Prekoracenje"});
+    setClipboard(L"ab");
+    SendMessageW(edits[3], WM_PASTE, 0, 0);
+    SendMessageW(edits[3], WM_CHAR, L'b', 0);
+    expect("... while it is open, WM_PASTE and WM_CHAR into hex change nothing", text(edits[3]), hexBefore);
+    closeBox();
+    WaitForSingleObject(caller, 30000);
+    CloseHandle(caller);
+    waitFor([] { return box().window == nullptr && focus() == edits[0]; });
+    expect("... the value refused, hex unchanged, the focus back in the signed field",
+           std::vector<std::wstring>{FAILED(call.result) ? L"refused" : L"written", text(edits[3]),
+                                     focus() == edits[0] ? L"signed" : L"elsewhere"},
+           {L"refused", hexBefore, L"signed"});
 
     // Under Wine the form takes the keyboard back after a box, if the window
     // manager gives it away, only until the user's next key (on Windows it

@@ -135,7 +135,7 @@ public:
     void replaceText(int start, int end, const QString& text) override
     {
         if (edit()->enterFromOutside(text))
-            edit()->pasteText(text, start, end);
+            edit()->pasteText(text, start, end, false);
     }
 
     void doAction(const QString& action) override

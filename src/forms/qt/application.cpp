@@ -166,7 +166,13 @@ void TApplication::execBox(QMessageBox& box)
         if (form)
             form->rules_.boxShown();  // a press being handled is stale now
     answerWaitingCall();
+    for (TForm* form : forms_)
+        if (form)
+            form->rules_.boxOpened();
     box.exec();
+    for (TForm* form : forms_)
+        if (form)
+            form->rules_.boxClosed();
     if (active)
         active->activateWindow();
 }

@@ -252,7 +252,7 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event)
     // A middle click pastes the X11 selection.
     if (!isReadOnly() && event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
         const int at = cursorPosition();  // not over the selection
-        pasteText(QGuiApplication::clipboard()->text(QClipboard::Selection), at, at);
+        pasteText(QGuiApplication::clipboard()->text(QClipboard::Selection), at, at, true);
         event->accept();
         return;
     }
@@ -316,41 +316,15 @@ void TEdit::showRefusal(const QString& reason)
 void TEdit::pasteFrom(QClipboard::Mode mode)
 {
     const int start = hasSelectedText() ? selectionStart() : cursorPosition();
-    pasteText(QGuiApplication::clipboard()->text(mode), start, start + selectionLength());
+    pasteText(QGuiApplication::clipboard()->text(mode), start, start + selectionLength(), true);
 }
 
-bool TEdit::refusedWhole(const QString& pasted)
+bool TEdit::pasteText(const QString& pasted, int start, int end, bool byUser)
 {
-    const std::u16string_view line = forms::firstLine({QStringView(pasted).utf16(), std::size_t(pasted.size())});
-    const auto refusal = forms::pasteRefusal(line);
-    if (refusal) {
-        // The reason is shown where the user is looking once the menu or
-        // the drag that brought the paste is gone.
-        QApplication::beep();
-        refusal_ = QString::fromStdString(*refusal);
-        QTimer::singleShot(0, this, [this, reason = refusal_] { showRefusal(reason); });
-    }
-    return refusal.has_value();
-}
-
-bool TEdit::pasteText(const QString& pasted, int start, int end)
-{
-    if (refusedWhole(pasted))
-        return false;
-    const std::u16string_view line = forms::firstLine({QStringView(pasted).utf16(), std::size_t(pasted.size())});
-    std::string text = QStringView(line.data(), qsizetype(line.size())).toString().toStdString();
-    if (OnPaste && !Application()->Guard([&] { OnPaste(this, text); }))
-        return false;
-    const auto [from, to] = rangeOf(start, end, int(this->text().size()));
-    if (from == to) {
-        deselect();
-        setCursorPosition(from);
-    } else {
-        setSelection(from, to - from);
-    }
-    if (!text.empty() || from != to)
-        insert(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    return true;
+    const auto [from, to] = rangeOf(start, end, int(text().size()));
+    const std::u16string_view text(QStringView(pasted).utf16(), std::size_t(pasted.size()));
+    const forms::Control control = owner_->controlOf(this);
+    return byUser ? owner_->rules_.paste(control, text, from, to) : owner_->rules_.write(control, text, from, to);
 }
 
 bool TEdit::insertText(int at, const QString& inserted)
@@ -358,21 +332,15 @@ bool TEdit::insertText(int at, const QString& inserted)
     const int length = int(text().size());
     at = qBound(0, at, length);
     const forms::Selection before = selection();
-    if (!pasteText(inserted, at, at))
+    if (!pasteText(inserted, at, at, false))
         return false;
     select(forms::afterInsert(before, at, int(text().size()) - length));
     return true;
 }
 
-bool TEdit::enterFromOutside(const QString& written) { return !refusedWhole(written) && enterFromOutside(); }
-
-bool TEdit::enterFromOutside()
+bool TEdit::enterFromOutside(const QString& written)
 {
-    // What an input method is composing here is settled first, as an exit
-    // would settle it: the write then finds the text the edit holds.
-    commitPending();
-    const forms::Control control = owner_->controlOf(this);
-    return control == forms::NoControl || owner_->rules_.enterFromOutside(control);
+    return owner_->rules_.admitWrite(owner_->controlOf(this), {QStringView(written).utf16(), std::size_t(written.size())});
 }
 
 bool TEdit::focusFromOutside()
@@ -422,7 +390,7 @@ void TEdit::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    if (const int at = cursorPositionAt(event->position().toPoint()); pasteText(event->mimeData()->text(), at, at))
+    if (const int at = cursorPositionAt(event->position().toPoint()); pasteText(event->mimeData()->text(), at, at, true))
         event->accept();
     else
         event->ignore();
@@ -435,24 +403,25 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
     // all. The edit drops the selected text as soon as a composition
     // starts; what it held is kept until the composition ends, and comes
     // back when the commit was refused or the composition given up.
+    // An event that commits nothing may still end the composition, or
+    // change the text around the cursor as the input method asks.
     const std::u32string committed = event->commitString().toStdU32String();
-    const std::u32string kept = forms::filtered(committed, keyFilter());
-    const bool whole = kept.size() == committed.size();
+    const std::optional<std::u32string> kept = forms::committedText(committed, keyFilter());
     if (preedit_.isEmpty() && !event->preeditString().isEmpty())
         beforeComposing_ = {text(), selection()};
     const bool composing = !preedit_.isEmpty();
     preedit_ = event->preeditString();
-    if (whole && kept == committed) {
+    if (committed.empty() || kept == committed) {
         QLineEdit::inputMethodEvent(event);
-    } else if (whole || composing || !preedit_.isEmpty()) {
+    } else if (kept || composing || !preedit_.isEmpty()) {
         QInputMethodEvent filtered(event->preeditString(), event->attributes());
-        if (whole)
-            filtered.setCommitString(QString::fromStdU32String(kept), event->replacementStart(), event->replacementLength());
+        if (kept)
+            filtered.setCommitString(QString::fromStdU32String(*kept), event->replacementStart(), event->replacementLength());
         QLineEdit::inputMethodEvent(&filtered);
     }
     if (!preedit_.isEmpty())
         return;
-    if (const auto before = std::exchange(beforeComposing_, std::nullopt); before && (!whole || committed.empty())) {
+    if (const auto before = std::exchange(beforeComposing_, std::nullopt); before && !kept) {
         if (text() != before->first)
             setText(before->first);
         select(before->second);
@@ -615,6 +584,43 @@ void TForm::announceRefusal(forms::Control edit)
     const auto* refused = static_cast<const TEdit*>(widget(edit));
     announcer_->Announce(QString::fromStdString(forms::refusalText(
         refused->Text(), refused->accessibleName().toStdString(), refused->accessibleDescription().toStdString())));
+}
+
+bool TForm::readOnly(forms::Control edit) const { return static_cast<const TEdit*>(widget(edit))->isReadOnly(); }
+
+void TForm::refusePaste(forms::Control edit, const std::string& reason)
+{
+    // The reason is shown where the user is looking once the menu or the
+    // drag that brought the paste is gone.
+    auto* refused = static_cast<TEdit*>(widget(edit));
+    QApplication::beep();
+    refused->refusal_ = QString::fromStdString(reason);
+    QTimer::singleShot(0, refused, [refused, reason = refused->refusal_] { refused->showRefusal(reason); });
+}
+
+bool TForm::cleanPaste(forms::Control edit, std::u16string& text)
+{
+    auto* pasted = static_cast<TEdit*>(widget(edit));
+    if (!pasted->OnPaste)
+        return true;
+    std::string cleaned = QStringView(text.data(), qsizetype(text.size())).toString().toStdString();
+    if (!Application()->Guard([&] { pasted->OnPaste(pasted, cleaned); }))
+        return false;
+    text = QString::fromStdString(cleaned).toStdU16String();
+    return true;
+}
+
+void TForm::replace(forms::Control edit, int from, int to, std::u16string_view text)
+{
+    auto* replaced = static_cast<TEdit*>(widget(edit));
+    if (from == to) {
+        replaced->deselect();
+        replaced->setCursorPosition(from);
+    } else {
+        replaced->setSelection(from, to - from);
+    }
+    if (!text.empty() || from != to)
+        replaced->insert(QStringView(text.data(), qsizetype(text.size())).toString());
 }
 
 void TForm::selectAll(forms::Control control)

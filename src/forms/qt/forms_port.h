@@ -89,32 +89,26 @@ private:
     // Pastes over the selection, or at the cursor when nothing is selected.
     void pasteFrom(QClipboard::Mode mode);
     // Pastes `pasted` over characters `start` to `end` (-1: the end of the
-    // text), the cursor then after it; false when it was refused, and then
-    // nothing changed, the selection included.
-    bool pasteText(const QString& pasted, int start, int end);
-    // Pastes at character `at`, leaving the selection on the characters it
-    // was on; false when the paste was refused, and then nothing changed.
+    // text), the cursor then after it: a paste of the user's (`byUser`:
+    // nothing pasted changes nothing), or a write from outside. False when
+    // it was refused, and then nothing changed, the selection included.
+    bool pasteText(const QString& pasted, int start, int end, bool byUser);
+    // Writes at character `at`, leaving the selection on the characters it
+    // was on; false when the write was refused, and then nothing changed.
     bool insertText(int at, const QString& inserted);
     // Erases characters `start` to `end` (-1: the end of the text; in either
     // order), leaving the selection on the characters it was on that stay;
     // nothing for an empty range.
     void eraseText(int start, int end);
-    // Text is about to be written into the edit from outside: the focused
-    // edit is left and this one entered first, as a click would. False when
-    // that was refused, and then the write must change nothing.
-    bool enterFromOutside();
-    // The same for a write of `written`, which is refused before anything
-    // else when the edit refuses it whole as a paste, so that it changes
-    // nothing, the focus included.
-    bool enterFromOutside(const QString& written);
+    // `written` is about to be written into the edit from outside (an empty
+    // text: an erasure): refused whole first, then the focused edit is left
+    // and this one entered, as a click would. False when that was refused,
+    // and then the write must change nothing, the focus included.
+    bool enterFromOutside(const QString& written = {});
     // Assistive technology moves the focus here: the focused edit is left
     // first, and this one entered with its text selected. False when that
     // was refused.
     bool focusFromOutside();
-    // Whether a paste of `pasted` is refused whole (over the limit: with a
-    // beep, and the tooltip that says why).
-    bool refusedWhole(const QString& pasted);
-
     forms::Selection selection() const;
     void select(forms::Selection selection);
     // Shows why a paste was refused, in a tooltip under the edit.
@@ -182,6 +176,10 @@ private:
     void focus(forms::Control control, forms::Route route) override;
     void selectAll(forms::Control control) override;
     void settleLater() override;
+    bool readOnly(forms::Control edit) const override;
+    void refusePaste(forms::Control edit, const std::string& reason) override;
+    bool cleanPaste(forms::Control edit, std::u16string& text) override;
+    void replace(forms::Control edit, int from, int to, std::u16string_view text) override;
 
     void announceRefusal(forms::Control edit) override;
 

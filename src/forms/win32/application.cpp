@@ -4,6 +4,7 @@
 #include "forms.h"
 
 #include "conversions.h"
+#include "messages.h"
 
 #include <commctrl.h>
 
@@ -200,6 +201,33 @@ void TApplication::box(const std::wstring& text, UINT type, bool centred)
 {
     for (TForm* form : forms_)
         form->rules_.boxShown();
+    // A client of assistive technology waits for its call to return, and
+    // would wait while the user reads the box it cannot read: the box opens
+    // once the call has its answer.
+    if (answering_ > 0) {
+        heldBoxes_.push_back({text, type, centred});
+        return;
+    }
+    showBox(text, type, centred);
+}
+
+bool TApplication::answerFirst(const std::function<bool()>& call)
+{
+    ++answering_;
+    const bool answer = call();
+    if (--answering_ == 0 && !heldBoxes_.empty() && mainForm_)
+        PostMessageW(mainForm_->handle_, messages::ShowBoxes, 0, 0);
+    return answer;
+}
+
+void TApplication::showHeldBoxes()
+{
+    for (auto held = std::exchange(heldBoxes_, {}); const HeldBox& box : held)
+        showBox(box.text, box.type, box.centred);
+}
+
+void TApplication::showBox(const std::wstring& text, UINT type, bool centred)
+{
     // Another program waiting on a message it sent (a text it writes into a
     // field) has its answer now, not once the box is closed: the box makes
     // that write stale, so it is refused.
@@ -212,7 +240,13 @@ void TApplication::box(const std::wstring& text, UINT type, bool centred)
     }
     const HHOOK outerWatch = std::exchange(watchingInput, SetWindowsHookExW(WH_MSGFILTER, watchInput, nullptr, GetCurrentThreadId()));
     closedInFront = false;
+    const std::vector<TForm*> over = forms_;
+    for (TForm* form : over)
+        form->rules_.boxOpened();
     MessageBoxW(owner, text.c_str(), Wide(title_).c_str(), type | MB_APPLMODAL);
+    for (TForm* form : over)
+        if (std::find(forms_.begin(), forms_.end(), form) != forms_.end())
+            form->rules_.boxClosed();
     if (centring) {
         UnhookWindowsHookEx(centring);
         centring = nullptr;

@@ -4,6 +4,7 @@
 #include "forms.h"
 
 #include "accessible.h"
+#include "messages.h"
 #include "system_function.h"
 
 #include <commctrl.h>
@@ -16,12 +17,6 @@
 
 namespace {
 
-constexpr UINT SettleMessage = WM_APP + 1;
-constexpr UINT TipsMessage = WM_APP + 2;
-constexpr UINT BackToBoxMessage = WM_APP + 3;
-constexpr UINT FocusBackMessage = WM_APP + 4;
-constexpr UINT ReclaimMessage = WM_APP + 5;
-constexpr UINT ClickFromOutsideMessage = WM_APP + 6;
 constexpr UINT_PTR RefusalTimer = 1;
 constexpr wchar_t FormClass[] = L"KonvertForm";
 
@@ -69,6 +64,13 @@ char32_t keypadCharacter(UINT key)
             return character;
     static constexpr char32_t signs[] = {U'*', U'+', U',', U'-', U'.', U'/'};  // VK_MULTIPLY to VK_DIVIDE
     return signs[key - VK_MULTIPLY];
+}
+
+// A text of Windows as the form's rules take it; the same UTF-16 units.
+std::u16string_view utf16View(std::wstring_view text)
+{
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
 }
 
 std::wstring textOf(HWND window)
@@ -242,16 +244,46 @@ void TEdit::fit()
     font_ = fitted == owner_->font_ ? nullptr : fitted;  // the form's font is the form's to delete
 }
 
+namespace {
+
+// Whether `message`, sent to an edit, may change its text (WM_SETTEXT,
+// EM_REPLACESEL and WM_PASTE aside, which go in as pastes).
+bool edits(UINT message, WPARAM wParam)
+{
+    switch (message) {
+    case WM_CHAR:
+    case WM_UNICHAR:
+    case WM_IME_CHAR:
+    case WM_CLEAR:
+    case WM_CUT:
+    case WM_UNDO:
+    case EM_UNDO:
+        return true;
+    case WM_KEYDOWN:
+        return wParam == VK_DELETE || wParam == VK_BACK || wParam == VK_INSERT;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The keyboard reaches only the edit that has the focus; another
+    // program's message that edits one without it is a write from outside,
+    // which leaves the focused field first, as a click here would.
+    if (edits(message, wParam) && GetFocus() != handle_ && !owner_->rules_.admitWrite(owner_->controlOf(handle_), u""))
+        return message == WM_UNICHAR ? FALSE : 0;
     switch (message) {
     case WM_KEYDOWN: {
         const bool control = GetKeyState(VK_CONTROL) < 0;
         const bool shift = GetKeyState(VK_SHIFT) < 0;
         const bool alt = GetKeyState(VK_MENU) < 0;
-        // Wine's edit pastes on Shift+Insert without WM_PASTE, past the
-        // clean-up and the limit.
-        if (wParam == VK_INSERT && shift && !control && !alt) {
+        // The edit pastes on Shift+Insert whatever else is held (Wine's
+        // without WM_PASTE, past the clean-up and the limit): the paste is
+        // the form's.
+        if (wParam == VK_INSERT && shift) {
             paste();
             return 0;
         }
@@ -310,7 +342,9 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // technology goes in as a paste; and the last refusal, as an alert.
         if (const LRESULT object = accessibleObject(
                 handle_, wParam, lParam,
-                {OBJID_CLIENT, OBJID_CLIENT, {}, 0, description_, [this](const std::wstring& value) { return writeFromOutside(value, false); }, false, {}}))
+                {OBJID_CLIENT, OBJID_CLIENT, {}, 0, description_, [this](const std::wstring& value) {
+                     return Application()->answerFirst([&] { return writeFromOutside(value, false); });
+                 }, false, {}}))
             return object;
         // The alert only says what was refused: nothing is written through it.
         if (const LRESULT object
@@ -392,59 +426,28 @@ void TEdit::paste()
             }
         CloseClipboard();
     }
+    // Another program's WM_PASTE may come to an edit without the focus.
+    const forms::Control control = owner_->controlOf(handle_);
+    if (pasted.empty() || (GetFocus() != handle_ && !owner_->rules_.admitWrite(control, utf16View(pasted))))
+        return;
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(handle_, EM_GETSEL, WPARAM(&start), LPARAM(&end));
-    pasteText(pasted, int(start), int(end));
+    owner_->rules_.paste(control, utf16View(pasted), int(start), int(end));
 }
 
 bool TEdit::writeFromOutside(const std::wstring& written, bool overSelection)
 {
-    // A text refused whole is refused before anything else, so that it
-    // changes nothing: no field is left for it. Otherwise what an input
-    // method is composing here is settled first, and the field that has the
-    // focus is left, as a click here would leave it.
-    if (refusedWhole(written))
+    const forms::Control control = owner_->controlOf(handle_);
+    if (!owner_->rules_.admitWrite(control, utf16View(written)))
         return false;
-    commitPending();
-    if (const forms::Control control = owner_->controlOf(handle_);
-        control != forms::NoControl && !owner_->rules_.enterFromOutside(control))
-        return false;
-    if (!overSelection)
-        return pasteText(written, 0, -1);
+    // The selection as the write finds it: leaving the focused field may
+    // have rewritten this one.
     DWORD start = 0;
-    DWORD end = 0;
-    byDefault(EM_GETSEL, WPARAM(&start), LPARAM(&end));
-    return pasteText(written, int(start), int(end));
-}
-
-bool TEdit::refusedWhole(const std::wstring& pasted)
-{
-    if (GetWindowLongW(handle_, GWL_STYLE) & ES_READONLY)
-        return true;
-    static_assert(sizeof(wchar_t) == sizeof(char16_t));  // UTF-16, as on every Windows
-    const std::u16string_view line = forms::firstLine({reinterpret_cast<const char16_t*>(pasted.data()), pasted.size()});
-    if (const auto refusal = forms::pasteRefusal(line)) {
-        // Refused whole, with the reason shown under the field.
-        MessageBeep(MB_OK);
-        owner_->showRefusal(*this, Wide(*refusal));
-        return true;
-    }
-    return false;
-}
-
-bool TEdit::pasteText(const std::wstring& pasted, int start, int end)
-{
-    if (refusedWhole(pasted))
-        return false;
-    const std::u16string_view line = forms::firstLine({reinterpret_cast<const char16_t*>(pasted.data()), pasted.size()});
-    std::string text = Narrow({reinterpret_cast<const wchar_t*>(line.data()), line.size()});
-    if (OnPaste && !Application()->Guard([&] { OnPaste(this, text); }))
-        return false;
-    const std::wstring cleaned = Wide(text);
-    byDefault(EM_SETSEL, WPARAM(start), LPARAM(end));
-    byDefault(EM_REPLACESEL, TRUE, LPARAM(cleaned.c_str()));
-    return true;
+    auto end = DWORD(GetWindowTextLengthW(handle_));
+    if (overSelection)
+        byDefault(EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    return owner_->rules_.write(control, utf16View(written), int(start), int(end));
 }
 
 // Erases the selection, or else the character before the cursor, as
@@ -478,15 +481,14 @@ void TEdit::commit()
     if (!result.empty())
         ImmGetCompositionStringW(context, GCS_RESULTSTR, result.data(), DWORD(result.size() * sizeof(wchar_t)));
     ImmReleaseContext(handle_, context);
-    const std::u32string committed = utf32(result);
-    const std::u32string kept = forms::filtered(committed, [this](char32_t character) {
+    const auto kept = forms::committedText(utf32(result), [this](char32_t character) {
         if (!Application()->Guard([&] { OnKeyPress(this, character); }))
             return char32_t(0);
         return character;
     });
-    if (kept.empty() || kept.size() != committed.size())
+    if (!kept)
         return;
-    const std::wstring text = utf16(kept);
+    const std::wstring text = utf16(*kept);
     byDefault(EM_REPLACESEL, TRUE, LPARAM(text.c_str()));
 }
 
@@ -518,9 +520,9 @@ LRESULT TButton::handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (const LRESULT object = accessibleObject(
                 handle_, wParam, lParam,
                 {OBJID_CLIENT, OBJID_CLIENT, {}, ROLE_SYSTEM_PUSHBUTTON, {}, {}, false,
-                 [this] { PostMessageW(handle_, ClickFromOutsideMessage, 0, 0); }}))
+                 [this] { PostMessageW(handle_, messages::ClickFromOutside, 0, 0); }}))
             return object;
-    if (message == ClickFromOutsideMessage) {
+    if (message == messages::ClickFromOutside) {
         if (owner_->rules_.enterFromOutside(owner_->controlOf(handle_)))
             SendMessageW(GetParent(handle_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(handle_), BN_CLICKED), LPARAM(handle_));
         return 0;
@@ -593,11 +595,11 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // keeps the keyboard, whoever brings the form to the front.
         if (LOWORD(wParam) == WA_INACTIVE) {
             if (reclaiming_ && IsWindowEnabled(window))
-                PostMessageW(window, ReclaimMessage, 0, 0);
+                PostMessageW(window, messages::Reclaim, 0, 0);
             break;
         }
         if (!IsWindowEnabled(window)) {
-            PostMessageW(window, BackToBoxMessage, 0, 0);
+            PostMessageW(window, messages::BackToBox, 0, 0);
             break;
         }
         if (lastFocus_ && IsWindow(lastFocus_) && !HIWORD(wParam)) {
@@ -612,13 +614,13 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // nowhere. Once the restore is over, it goes back to the control
         // that had it, or the first one.
         if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
-            PostMessageW(window, FocusBackMessage, 0, 0);
+            PostMessageW(window, messages::FocusBack, 0, 0);
         break;
-    case ReclaimMessage:
+    case messages::Reclaim:
         if (std::exchange(reclaiming_, false))
             SetForegroundWindow(window);
         return 0;
-    case FocusBackMessage:
+    case messages::FocusBack:
         if (GetActiveWindow() == window && IsWindowEnabled(window) && controlOf(GetFocus()) == forms::NoControl) {
             if (lastFocus_ && IsWindow(lastFocus_))
                 ::SetFocus(lastFocus_);
@@ -626,7 +628,7 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
                 rules_.start();
         }
         return 0;
-    case BackToBoxMessage: {
+    case messages::BackToBox: {
         std::pair<HWND, HWND> search{window, nullptr};
         EnumThreadWindows(GetCurrentThreadId(), findBox, LPARAM(&search));
         if (search.second)
@@ -655,10 +657,14 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
-    case SettleMessage:
+    case messages::Settle:
         rules_.settle();
         return 0;
-    case TipsMessage:
+    case messages::ShowBoxes:
+        if (Application())
+            Application()->showHeldBoxes();
+        return 0;
+    case messages::Tips:
         makeTips();
         return 0;
     case WM_DPICHANGED: {
@@ -839,12 +845,44 @@ void TForm::selectAll(forms::Control control)
         edit->SelectAll();
 }
 
-void TForm::settleLater() { PostMessageW(handle_, SettleMessage, 0, 0); }
+void TForm::settleLater() { PostMessageW(handle_, messages::Settle, 0, 0); }
+
+bool TForm::readOnly(forms::Control edit) const
+{
+    return (GetWindowLongW(control(edit)->handle_, GWL_STYLE) & ES_READONLY) != 0;
+}
+
+void TForm::refusePaste(forms::Control edit, const std::string& reason)
+{
+    MessageBeep(MB_OK);
+    showRefusal(*static_cast<TEdit*>(control(edit)), Wide(reason));
+}
+
+bool TForm::cleanPaste(forms::Control edit, std::u16string& text)
+{
+    auto* pasted = static_cast<TEdit*>(control(edit));
+    if (!pasted->OnPaste)
+        return true;
+    std::string cleaned = Narrow({reinterpret_cast<const wchar_t*>(text.data()), text.size()});
+    if (!Application()->Guard([&] { pasted->OnPaste(pasted, cleaned); }))
+        return false;
+    const std::wstring wide = Wide(cleaned);
+    text.assign(wide.begin(), wide.end());
+    return true;
+}
+
+void TForm::replace(forms::Control edit, int from, int to, std::u16string_view text)
+{
+    auto* replaced = static_cast<TEdit*>(control(edit));
+    const std::wstring wide(text.begin(), text.end());
+    replaced->byDefault(EM_SETSEL, WPARAM(from), LPARAM(to));
+    replaced->byDefault(EM_REPLACESEL, TRUE, LPARAM(wide.c_str()));
+}
 
 // One tooltip window shows every edit's description. It is made once the
 // form is on screen: made before, it held the window back by half as long
 // again as the form takes without it.
-void TForm::tipsLater() { PostMessageW(handle_, TipsMessage, 0, 0); }
+void TForm::tipsLater() { PostMessageW(handle_, messages::Tips, 0, 0); }
 
 void TForm::makeTips()
 {

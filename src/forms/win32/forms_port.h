@@ -93,12 +93,6 @@ private:
     void erase();
     // Pastes the clipboard over the selection.
     void paste();
-    // Pastes `pasted` over characters `start` to `end` (-1: the end of the
-    // text); false when it was refused, and then nothing changed.
-    bool pasteText(const std::wstring& pasted, int start, int end);
-    // Whether a paste of `pasted` is refused whole (read-only, or over the
-    // limit: then with a beep and the tooltip).
-    bool refusedWhole(const std::wstring& pasted);
     // Text another program writes: over the whole text, or over the
     // selection. A write into an edit without the focus enters it first, as
     // a click would; false when it was refused, and then nothing changed,
@@ -182,6 +176,10 @@ private:
     void focus(forms::Control control, forms::Route route) override;
     void selectAll(forms::Control control) override;
     void settleLater() override;
+    bool readOnly(forms::Control edit) const override;
+    void refusePaste(forms::Control edit, const std::string& reason) override;
+    bool cleanPaste(forms::Control edit, std::u16string& text) override;
+    void replace(forms::Control edit, int from, int to, std::u16string_view text) override;
 
     forms::FormRules rules_{*this};
     HWND handle_ = nullptr;
@@ -236,7 +234,23 @@ public:
 private:
     friend class TForm;
     friend void ShowMessage(std::string_view message);
+    friend class TEdit;
+    // A box, modal over the main form; held back while a call from outside
+    // is being answered.
     void box(const std::wstring& text, UINT type, bool centred);
+    void showBox(const std::wstring& text, UINT type, bool centred);
+    // Runs `call`, a call from assistive technology that waits for its
+    // answer; a box it brings opens once it has returned.
+    bool answerFirst(const std::function<bool()>& call);
+    void showHeldBoxes();
+
+    struct HeldBox {
+        std::wstring text;
+        UINT type;
+        bool centred;
+    };
+    int answering_ = 0;
+    std::vector<HeldBox> heldBoxes_;
 
     std::string title_;
     TForm* mainForm_ = nullptr;
