@@ -63,7 +63,8 @@ std::wstring shown(HWND edit)
 }  // namespace
 
 // An input method's commit is one input: whole when every character passes
-// the field's filter, otherwise nothing, the selection included; the
+// the field's filter and none is a control character, otherwise nothing,
+// the selection included; the
 // composition never shows in the field, so a composition given up changes
 // nothing either.
 TEST(InputMethod, ACommitIsOneInput)
@@ -72,8 +73,8 @@ TEST(InputMethod, ACommitIsOneInput)
     TApplication application(argc, nullptr);
     TForm form("Form1", {0, 0, 300, 120}, "form");
     TEdit edit(&form, "edit", {8, 8, 200, 24}, "12345");
-    edit.OnKeyPress = [](TObject*, char32_t& key) {
-        if (key < U'0' || key > U'9')
+    edit.OnKeyPress = [](TObject*, char32_t& key) {  // as the program's: digits, and Backspace for the key
+        if ((key < U'0' || key > U'9') && key != U'\b')
             key = 0;
     };
     ShowWindow(form.Handle(), SW_SHOW);
@@ -90,6 +91,7 @@ TEST(InputMethod, ACommitIsOneInput)
         {L"\u00e9", CPS_COMPLETE, L"12345 1-4"},
         {L"7x", CPS_COMPLETE, L"12345 1-4"},
         {L"7", CPS_CANCEL, L"12345 1-4"},
+        {L"1\b2", CPS_COMPLETE, L"12345 1-4"},  // a commit is text, never an edit
         {L"78", CPS_COMPLETE, L"1785 3-3"},
     };
     for (const auto& c : cases) {
