@@ -5,6 +5,10 @@
 
 #include "system_function.h"
 
+// The annotation service's identifiers are defined here, and the
+// interfaces' taken from their declarations (__uuidof): the uuid library
+// would bring its whole table of identifiers into the program.
+#include <initguid.h>
 #include <oleacc.h>
 #include <servprov.h>
 
@@ -61,7 +65,7 @@ ITypeInfo* accessibleType()
             return type;
         // A dual interface's description is its dispatch side; its vtable
         // side is what DispInvoke calls through.
-        if (SUCCEEDED(library->GetTypeInfoOfGuid(IID_IAccessible, &dispatch))) {
+        if (SUCCEEDED(library->GetTypeInfoOfGuid(__uuidof(IAccessible), &dispatch))) {
             if (SUCCEEDED(dispatch->GetRefTypeOfImplType(-1, &reference)))
                 dispatch->GetRefTypeInfo(reference, &type);
             dispatch->Release();
@@ -85,7 +89,7 @@ public:
         : window_(window), standard_(standard), answers_(std::move(answers))
     {
         IEnumVARIANT* children = nullptr;
-        if (SUCCEEDED(standard_->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&children))))
+        if (SUCCEEDED(standard_->QueryInterface(__uuidof(IEnumVARIANT), reinterpret_cast<void**>(&children))))
             children_ = children;
     }
     Answering(const Answering&) = delete;
@@ -97,11 +101,11 @@ public:
         if (!object)
             return E_POINTER;
         *object = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IAccessible))
+        if (IsEqualIID(iid, __uuidof(IUnknown)) || IsEqualIID(iid, __uuidof(IDispatch)) || IsEqualIID(iid, __uuidof(IAccessible)))
             *object = static_cast<IAccessible*>(this);
-        else if (IsEqualIID(iid, IID_IEnumVARIANT) && children_)
+        else if (IsEqualIID(iid, __uuidof(IEnumVARIANT)) && children_)
             *object = static_cast<IEnumVARIANT*>(this);
-        else if (IsEqualIID(iid, IID_IOleWindow))
+        else if (IsEqualIID(iid, __uuidof(IOleWindow)))
             *object = static_cast<IOleWindow*>(this);
         else
             return E_NOINTERFACE;
@@ -140,7 +144,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
     {
-        if (!IsEqualIID(iid, IID_NULL))
+        if (!IsEqualIID(iid, GUID{}))
             return DISP_E_UNKNOWNINTERFACE;
         if (!accessibleType())
             return E_NOTIMPL;
@@ -149,7 +153,7 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
                                      EXCEPINFO* exception, UINT* argument) override
     {
-        if (!IsEqualIID(iid, IID_NULL))
+        if (!IsEqualIID(iid, GUID{}))
             return DISP_E_UNKNOWNINTERFACE;
         if (!accessibleType())
             return E_NOTIMPL;
@@ -253,7 +257,7 @@ public:
         IAccessible* standard = nullptr;
         HRESULT result = children_->Clone(&children);
         if (SUCCEEDED(result) && children) {
-            result = children->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&standard));
+            result = children->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&standard));
             children->Release();
         }
         if (FAILED(result) || !standard)
@@ -370,10 +374,10 @@ LRESULT accessibleObject(HWND window, WPARAM wParam, LPARAM lParam, const Access
     if (answers.object == answers.standard && annotate(window, answers))
         return 0;  // the system answers, annotated
     IAccessible* standard = nullptr;
-    if (FAILED(ole().createStandard(window, answers.standard, IID_IAccessible, reinterpret_cast<void**>(&standard))) || !standard)
+    if (FAILED(ole().createStandard(window, answers.standard, __uuidof(IAccessible), reinterpret_cast<void**>(&standard))) || !standard)
         return 0;
     auto* answering = new Answering(window, standard, answers);
-    const LRESULT answer = ole().lresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(answering));
+    const LRESULT answer = ole().lresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(answering));
     answering->Release();
     return answer > 0 ? answer : 0;
 }

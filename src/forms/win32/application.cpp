@@ -9,7 +9,20 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <exception>
 #include <utility>
+
+// What ends the program if a failure escapes everything (Guard catches what
+// escapes a handler, so nothing should). libstdc++'s own handler prints the
+// failure's type to standard error, which a windowed program's user never
+// sees, and brings the demangler for it: a tenth of the program.
+namespace __gnu_cxx {
+void __verbose_terminate_handler()  // NOLINT(bugprone-reserved-identifier): replaces libstdc++'s
+{
+    std::abort();
+}
+}  // namespace __gnu_cxx
 
 namespace {
 
