@@ -25,25 +25,26 @@
 #include <string>
 
 // The answers that differ from the system's; an empty or zero one is the
-// system's own.
+// system's own. Each has its default, so that a form names only its own
+// (designated initialisers).
 struct AccessibleAnswers {
     LONG object = OBJID_CLIENT;    // the object of the window they are for
     LONG standard = OBJID_CLIENT;  // the system's object that answers the rest
-    std::wstring name;
+    std::wstring name{};
     LONG role = 0;
-    std::wstring description;
+    std::wstring description{};
     // Where assistive technology sets the value, if it is not the system's:
     // false when the value was refused, and then nothing changed. The
     // system's object of an edit can only set it by a message to the edit
     // (WM_SETTEXT, we take it), and every message that writes is the same
     // write.
-    std::function<bool(const std::wstring&)> setValue;
+    std::function<bool(const std::wstring&)> setValue{};
     // The value cannot be set through this object at all.
     bool readOnly = false;
     // What the default action does, if it is not the system's. The system's
     // object of a button clicks it by messages to it (BM_CLICK, we take it),
     // which the form takes as a click of the mouse.
-    std::function<void()> defaultAction;
+    std::function<void()> defaultAction{};
 };
 
 // The answer to a WM_GETOBJECT (`wParam`, `lParam`) sent to `window`: its

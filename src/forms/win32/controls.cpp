@@ -342,13 +342,13 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // technology goes in as a paste; and the last refusal, as an alert.
         if (const LRESULT object = accessibleObject(
                 handle_, wParam, lParam,
-                {OBJID_CLIENT, OBJID_CLIENT, {}, 0, description_, [this](const std::wstring& value) {
+                {.description = description_, .setValue = [this](const std::wstring& value) {
                      return Application()->answerFirst([&] { return writeFromOutside(value, false); });
-                 }, false, {}}))
+                 }}))
             return object;
         // The alert only says what was refused: nothing is written through it.
-        if (const LRESULT object
-            = accessibleObject(handle_, wParam, lParam, {RefusalObject, OBJID_CLIENT, refusal_, ROLE_SYSTEM_ALERT, {}, {}, true, {}}))
+        if (const LRESULT object = accessibleObject(
+                handle_, wParam, lParam, {.object = RefusalObject, .name = refusal_, .role = ROLE_SYSTEM_ALERT, .readOnly = true}))
             return object;
         break;
     case WM_IME_STARTCOMPOSITION:
@@ -519,8 +519,8 @@ LRESULT TButton::handle(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_GETOBJECT)
         if (const LRESULT object = accessibleObject(
                 handle_, wParam, lParam,
-                {OBJID_CLIENT, OBJID_CLIENT, {}, ROLE_SYSTEM_PUSHBUTTON, {}, {}, false,
-                 [this] { PostMessageW(handle_, messages::ClickFromOutside, 0, 0); }}))
+                {.role = ROLE_SYSTEM_PUSHBUTTON,
+                 .defaultAction = [this] { PostMessageW(handle_, messages::ClickFromOutside, 0, 0); }}))
             return object;
     if (message == messages::ClickFromOutside) {
         if (owner_->rules_.enterFromOutside(owner_->controlOf(handle_)))
@@ -637,7 +637,7 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETOBJECT:
         // Named by its title, which Wine's object for the window does not say.
-        if (const LRESULT object = accessibleObject(window, wParam, lParam, {OBJID_WINDOW, OBJID_WINDOW, textOf(window), 0, {}, {}, false, {}}))
+        if (const LRESULT object = accessibleObject(window, wParam, lParam, {.object = OBJID_WINDOW, .standard = OBJID_WINDOW, .name = textOf(window)}))
             return object;
         break;
     case WM_SETFOCUS:
