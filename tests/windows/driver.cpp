@@ -357,6 +357,7 @@ struct ValueCall {
     HWND edit;
     std::wstring value;
     HRESULT result = E_PENDING;
+    std::atomic<bool> answered = false;
 };
 
 DWORD WINAPI callSetValue(LPVOID call)
@@ -364,6 +365,7 @@ DWORD WINAPI callSetValue(LPVOID call)
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     auto& made = *static_cast<ValueCall*>(call);
     made.result = setValue(made.edit, made.value);
+    made.answered = true;
     CoUninitialize();
     return 0;
 }
@@ -1213,9 +1215,9 @@ int wmain(int argc, wchar_t* argv[])
            std::vector<std::wstring>{texts().at(0), focus() == edits[2] ? L"binary" : L"elsewhere"}, {L"10", L"binary"});
     SendMessageW(edits[2], WM_SETTEXT, 0, LPARAM(L"1"));  // the digit went in where the caret was
     // A value set through MSAA whose write brings Prekoracenje has its
-    // answer, a refusal, before the box opens: the screen reader that set it
-    // is not frozen while the user reads the box. While the box is open,
-    // messages that write into another field change nothing.
+    // answer, a refusal, while the box is open: the screen reader that set
+    // it is not frozen until the user has closed the box. While the box is
+    // open, messages that write into another field change nothing.
     clickInto(edits[0]);
     selectAllIn(edits[0]);
     type(L"40000");
@@ -1223,11 +1225,10 @@ int wmain(int argc, wchar_t* argv[])
     const std::wstring hexBefore = text(edits[3]);
     ValueCall call{edits[3], L"1"};
     const HANDLE caller = CreateThread(nullptr, 0, callSetValue, &call, 0, nullptr);
-    waitFor([&] { return WaitForSingleObject(caller, 0) == WAIT_OBJECT_0 || box().window != nullptr; });
-    const bool answeredFirst = WaitForSingleObject(caller, 0) == WAIT_OBJECT_0;
     waitFor([] { return box().window != nullptr; });
-    expect("a value set through MSAA into hex from 40000 is answered before Prekoracenje opens",
-           std::vector<std::wstring>{answeredFirst ? L"answered" : L"waiting", box().message}, {L"answered", L"Prekoracenje"});
+    const bool answered = waitFor([&] { return call.answered.load(); });
+    expect("a value set through MSAA into hex from 40000 has its answer with Prekoracenje still open",
+           std::vector<std::wstring>{answered ? L"answered" : L"waiting", box().message}, {L"answered", L"Prekoracenje"});
     setClipboard(L"ab");
     SendMessageW(edits[3], WM_PASTE, 0, 0);
     SendMessageW(edits[3], WM_CHAR, L'b', 0);

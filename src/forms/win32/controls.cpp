@@ -276,57 +276,13 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
     if (edits(message, wParam) && GetFocus() != handle_ && !owner_->rules_.admitWrite(owner_->controlOf(handle_), u""))
         return message == WM_UNICHAR ? FALSE : 0;
     switch (message) {
-    case WM_KEYDOWN: {
-        const bool control = GetKeyState(VK_CONTROL) < 0;
-        const bool shift = GetKeyState(VK_SHIFT) < 0;
-        const bool alt = GetKeyState(VK_MENU) < 0;
-        // The edit pastes on Shift+Insert whatever else is held (Wine's
-        // without WM_PASTE, past the clean-up and the limit): the paste is
-        // the form's.
-        if (wParam == VK_INSERT && shift) {
-            paste();
-            return 0;
-        }
-        if (wParam == VK_BACK)
-            controlBackspace_ = control && !alt;
-        // What Ctrl+letter does is the control code it types, which the
-        // filter sees; Wine's edit would select all on Ctrl+A by itself.
-        if (control && !alt && wParam >= 'A' && wParam <= 'Z')
-            return 0;
-        // A keypad key types its own character with Ctrl held too, which the
-        // system's layout does not give (Wine types Ctrl+5 as a control
-        // code); whatever the system then types for it is dropped. (Alt with
-        // the keypad composes a character by its code, and is left alone.)
-        keypadTyped_ = false;
-        if (control && !alt && OnKeyPress && wParam >= VK_NUMPAD0 && wParam <= VK_DIVIDE) {
-            typed(keypadCharacter(UINT(wParam)), lParam);
-            keypadTyped_ = true;
-            return 0;
-        }
-        break;
-    }
+    case WM_KEYDOWN:
+        return keyDown(wParam, lParam);
     case WM_KEYUP:
         keypadTyped_ = false;
         break;
     case WM_CHAR:
-        if (std::exchange(keypadTyped_, false))
-            return 0;
-        if (OnKeyPress) {
-            const auto unit = char16_t(wParam);
-            if (unit >= 0xd800 && unit <= 0xdbff) {
-                highSurrogate_ = unit;
-                return 0;
-            }
-            char32_t key = unit;
-            if (unit >= 0xdc00 && unit <= 0xdfff && highSurrogate_)
-                key = 0x10000 + ((char32_t(highSurrogate_) - 0xd800) << 10) + (unit - 0xdc00);
-            highSurrogate_ = 0;
-            // Windows types 127 for Ctrl+Backspace, which Wine types as 8.
-            if (key == u'\b' && std::exchange(controlBackspace_, false))
-                key = 0x7f;
-            return typed(key, lParam);
-        }
-        break;
+        return character(wParam, lParam);
     case WM_UNICHAR:
         // A character sent as UTF-32, by another program or an input method:
         // typed as any other.
@@ -338,37 +294,11 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_GETOBJECT:
-        // What it takes as its description, and a value set by assistive
-        // technology goes in as a paste; and the last refusal, as an alert.
-        if (const LRESULT object = accessibleObject(
-                handle_, wParam, lParam,
-                {.description = description_, .setValue = [this](const std::wstring& value) {
-                     return Application()->answerFirst([&] { return writeFromOutside(value, false); });
-                 }}))
-            return object;
-        // The alert only says what was refused: nothing is written through it.
-        if (const LRESULT object = accessibleObject(
-                handle_, wParam, lParam, {.object = RefusalObject, .name = refusal_, .role = ROLE_SYSTEM_ALERT, .readOnly = true}))
-            return object;
-        break;
+        return answerObject(wParam, lParam);
     case WM_IME_STARTCOMPOSITION:
     case WM_IME_ENDCOMPOSITION:
-        // The composition shows in the input method's own window, not in
-        // the field: the edit would put it over the selection, which is then
-        // gone whatever the commit turns out to be.
-        if (OnKeyPress)
-            return DefWindowProcW(handle_, message, wParam, lParam);
-        break;
     case WM_IME_COMPOSITION:
-        if (OnKeyPress) {
-            constexpr LPARAM result = GCS_RESULTSTR | GCS_RESULTCLAUSE | GCS_RESULTREADSTR | GCS_RESULTREADCLAUSE;
-            if (lParam & GCS_RESULTSTR)
-                commit();
-            if (lParam & ~result)
-                return DefWindowProcW(handle_, message, wParam, lParam & ~result);
-            return 0;
-        }
-        break;
+        return composition(message, wParam, lParam);
     // Text another program writes (a dictation tool, assistive technology
     // through the system's object) goes in as a paste: cleaned, its first
     // line, refused whole over the limit. The program's own writes go past.
@@ -387,6 +317,91 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return byDefault(message, wParam, lParam);
+}
+
+LRESULT TEdit::keyDown(WPARAM key, LPARAM lParam)
+{
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool alt = GetKeyState(VK_MENU) < 0;
+    // The edit pastes on Shift+Insert whatever else is held (Wine's without
+    // WM_PASTE, past the clean-up and the limit): the paste is the form's.
+    if (key == VK_INSERT && shift) {
+        paste();
+        return 0;
+    }
+    if (key == VK_BACK)
+        controlBackspace_ = control && !alt;
+    // What Ctrl+letter does is the control code it types, which the filter
+    // sees; Wine's edit would select all on Ctrl+A by itself.
+    if (control && !alt && key >= 'A' && key <= 'Z')
+        return 0;
+    // A keypad key types its own character with Ctrl held too, which the
+    // system's layout does not give (Wine types Ctrl+5 as a control code);
+    // whatever the system then types for it is dropped. (Alt with the keypad
+    // composes a character by its code, and is left alone.)
+    keypadTyped_ = false;
+    if (control && !alt && OnKeyPress && key >= VK_NUMPAD0 && key <= VK_DIVIDE) {
+        typed(keypadCharacter(UINT(key)), lParam);
+        keypadTyped_ = true;
+        return 0;
+    }
+    return byDefault(WM_KEYDOWN, key, lParam);
+}
+
+LRESULT TEdit::character(WPARAM wParam, LPARAM lParam)
+{
+    if (std::exchange(keypadTyped_, false))
+        return 0;
+    if (!OnKeyPress)
+        return byDefault(WM_CHAR, wParam, lParam);
+    const auto unit = char16_t(wParam);
+    if (unit >= 0xd800 && unit <= 0xdbff) {
+        highSurrogate_ = unit;
+        return 0;
+    }
+    char32_t key = unit;
+    if (unit >= 0xdc00 && unit <= 0xdfff && highSurrogate_)
+        key = 0x10000 + ((char32_t(highSurrogate_) - 0xd800) << 10) + (unit - 0xdc00);
+    highSurrogate_ = 0;
+    // Windows types 127 for Ctrl+Backspace, which Wine types as 8.
+    if (key == u'\b' && std::exchange(controlBackspace_, false))
+        key = 0x7f;
+    return typed(key, lParam);
+}
+
+LRESULT TEdit::answerObject(WPARAM wParam, LPARAM lParam)
+{
+    // What it takes as its description, and a value set by assistive
+    // technology goes in as a paste; and the last refusal, as an alert.
+    if (const LRESULT object = accessibleObject(
+            handle_, wParam, lParam,
+            {.description = description_, .setValue = [this](const std::wstring& value) {
+                 return Application()->answerFirst([&] { return writeFromOutside(value, false); });
+             }}))
+        return object;
+    // The alert only says what was refused: nothing is written through it.
+    if (const LRESULT object = accessibleObject(
+            handle_, wParam, lParam, {.object = RefusalObject, .name = refusal_, .role = ROLE_SYSTEM_ALERT, .readOnly = true}))
+        return object;
+    return byDefault(WM_GETOBJECT, wParam, lParam);
+}
+
+LRESULT TEdit::composition(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!OnKeyPress)
+        return byDefault(message, wParam, lParam);
+    // The composition shows in the input method's own window, not in the
+    // field: the edit would put it over the selection, which is then gone
+    // whatever the commit turns out to be.
+    if (message != WM_IME_COMPOSITION)
+        return DefWindowProcW(handle_, message, wParam, lParam);
+    constexpr LPARAM result = GCS_RESULTSTR | GCS_RESULTCLAUSE | GCS_RESULTREADSTR | GCS_RESULTREADCLAUSE;
+    if (lParam & GCS_RESULTSTR)
+        commit();
+    if (lParam & ~result)
+        return DefWindowProcW(handle_, message, wParam, lParam & ~result);
+    return 0;
 }
 
 LRESULT TEdit::typed(char32_t key, LPARAM lParam)
@@ -590,22 +605,8 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
     const HWND window = handle_;
     switch (message) {
     case WM_ACTIVATE:
-        // The focus comes back where it was when the form was left. While
-        // one of the program's boxes is open (the form is disabled), the box
-        // keeps the keyboard, whoever brings the form to the front.
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            if (reclaiming_ && IsWindowEnabled(window))
-                PostMessageW(window, messages::Reclaim, 0, 0);
-            break;
-        }
-        if (!IsWindowEnabled(window)) {
-            PostMessageW(window, messages::BackToBox, 0, 0);
-            break;
-        }
-        if (lastFocus_ && IsWindow(lastFocus_) && !HIWORD(wParam)) {
-            ::SetFocus(lastFocus_);
+        if (activated(wParam))
             return 0;
-        }
         break;
     case WM_SIZE:
         // Restored from minimised while active (started minimised with
@@ -617,24 +618,10 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
             PostMessageW(window, messages::FocusBack, 0, 0);
         break;
     case messages::Reclaim:
-        if (std::exchange(reclaiming_, false))
-            SetForegroundWindow(window);
-        return 0;
     case messages::FocusBack:
-        if (GetActiveWindow() == window && IsWindowEnabled(window) && controlOf(GetFocus()) == forms::NoControl) {
-            if (lastFocus_ && IsWindow(lastFocus_))
-                ::SetFocus(lastFocus_);
-            else
-                rules_.start();
-        }
+    case messages::BackToBox:
+        keyboardBack(message);
         return 0;
-    case messages::BackToBox: {
-        std::pair<HWND, HWND> search{window, nullptr};
-        EnumThreadWindows(GetCurrentThreadId(), findBox, LPARAM(&search));
-        if (search.second)
-            SetForegroundWindow(search.second);
-        return 0;
-    }
     case WM_GETOBJECT:
         // Named by its title, which Wine's object for the window does not say.
         if (const LRESULT object = accessibleObject(window, wParam, lParam, {.object = OBJID_WINDOW, .standard = OBJID_WINDOW, .name = textOf(window)}))
@@ -667,13 +654,9 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case messages::Tips:
         makeTips();
         return 0;
-    case WM_DPICHANGED: {
-        scaleTo(HIWORD(wParam));
-        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+        dpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
-    }
     case WM_GETMINMAXINFO: {
         // Windows would shrink a window larger than the screen to the
         // screen's size; this one keeps its size and is moved instead.
@@ -707,6 +690,61 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool TForm::activated(WPARAM wParam)
+{
+    // The focus comes back where it was when the form was left. While one
+    // of the program's boxes is open (the form is disabled), the box keeps
+    // the keyboard, whoever brings the form to the front.
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        if (reclaiming_ && IsWindowEnabled(handle_))
+            PostMessageW(handle_, messages::Reclaim, 0, 0);
+        return false;
+    }
+    if (!IsWindowEnabled(handle_)) {
+        PostMessageW(handle_, messages::BackToBox, 0, 0);
+        return false;
+    }
+    if (lastFocus_ && IsWindow(lastFocus_) && !HIWORD(wParam)) {
+        ::SetFocus(lastFocus_);
+        return true;
+    }
+    return false;
+}
+
+void TForm::keyboardBack(UINT message)
+{
+    switch (message) {
+    case messages::Reclaim:
+        if (std::exchange(reclaiming_, false))
+            SetForegroundWindow(handle_);
+        break;
+    case messages::FocusBack:
+        if (GetActiveWindow() == handle_ && IsWindowEnabled(handle_) && controlOf(GetFocus()) == forms::NoControl) {
+            if (lastFocus_ && IsWindow(lastFocus_))
+                ::SetFocus(lastFocus_);
+            else
+                rules_.start();
+        }
+        break;
+    case messages::BackToBox: {
+        std::pair<HWND, HWND> search{handle_, nullptr};
+        EnumThreadWindows(GetCurrentThreadId(), findBox, LPARAM(&search));
+        if (search.second)
+            SetForegroundWindow(search.second);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TForm::dpiChanged(UINT dpi, const RECT& suggested)
+{
+    scaleTo(dpi);
+    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::place(TControl& control) const

@@ -89,6 +89,10 @@ private:
     friend class TForm;
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT keyDown(WPARAM key, LPARAM lParam);
+    LRESULT character(WPARAM unit, LPARAM lParam);  // WM_CHAR
+    LRESULT answerObject(WPARAM wParam, LPARAM lParam);  // WM_GETOBJECT
+    LRESULT composition(UINT message, WPARAM wParam, LPARAM lParam);  // WM_IME_*COMPOSITION
     LRESULT typed(char32_t key, LPARAM lParam);
     void erase();
     // Pastes the clipboard over the selection.
@@ -145,6 +149,12 @@ private:
 
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // WM_ACTIVATE; true when the focus was put back.
+    bool activated(WPARAM wParam);
+    // The keyboard goes back to where it belongs: messages::Reclaim,
+    // FocusBack or BackToBox.
+    void keyboardBack(UINT message);
+    void dpiChanged(UINT dpi, const RECT& suggested);
     // Mouse messages of a control, as the rules see them; true when the
     // message must be kept from the control.
     bool keepsMouse(TControl& control, UINT message, WPARAM wParam, LPARAM lParam);
