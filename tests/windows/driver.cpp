@@ -237,6 +237,22 @@ bool emptyClipboard()
     return true;
 }
 
+// Makes sure keys reach `edit`. After windows were switched, the window
+// manager may move the X focus later than Wine reports the switch (seen on
+// a loaded machine), and keys then go elsewhere: a click puts the focus in
+// the window, and a key's effect shows that the keyboard is there.
+void keyboardInto(HWND edit)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        clickInto(edit);
+        SendMessageW(edit, EM_SETSEL, 0, 0);
+        press(VK_END);
+        if (waitFor([edit] { return selection(edit) != L"0-0"; }, 3000))
+            return;
+    }
+    expect("keys reach the field", false, true);
+}
+
 void setClipboard(const std::wstring& value)
 {
     if (!emptyClipboard())
@@ -1005,8 +1021,8 @@ int wmain(int argc, wchar_t* argv[])
                                      focus() == edits[0] ? L"signed" : L"elsewhere", selection(edits[0])},
            {L"Konvert", L"signed", L"0-5"});
     DestroyWindow(other);
-    SetForegroundWindow(form);
-    waitFor([] { return GetForegroundWindow() == form && focus() == edits[0]; });
+    keyboardInto(edits[0]);
+    selectAllIn(edits[0]);
 
 
     // The error box for a pasted "1.5".
