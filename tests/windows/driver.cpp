@@ -13,6 +13,8 @@
 #endif
 #include <windows.h>
 
+#include "system_function.h"
+
 #include <commctrl.h>
 #include <oleacc.h>
 
@@ -746,8 +748,21 @@ int randomClient(unsigned seed, double seconds, const PROCESS_INFORMATION& proce
 
 }  // namespace
 
+// DPI-aware, as the program is: a process that is not is shown 96 dpi and
+// sizes scaled to it (by Windows, and by Wine since version 10), and would
+// read the program's window in those.
+void beDpiAware()
+{
+    using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    if (const auto setContext = systemFunction<SetContext>(L"user32.dll", "SetProcessDpiAwarenessContext");
+        setContext && setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+        return;
+    SetProcessDPIAware();  // Vista to 8.1, and Wine before 10
+}
+
 int wmain(int argc, wchar_t* argv[])
 {
+    beDpiAware();
     if (argc == 3 && std::wstring(argv[1]) == L"--small-screen")
         return smallScreen(argv[2]);
     const bool randomly = argc == 4 && std::wstring(argv[1]) == L"--random";
