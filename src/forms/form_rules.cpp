@@ -153,6 +153,11 @@ bool FormRules::refusesWhole(Control edit, std::u16string_view text)
     return refusal.has_value();
 }
 
+KeyFilter FormRules::keyFilter(Control edit)
+{
+    return [this, edit](char32_t key) { return window_.filterKey(edit, key) ? key : char32_t(0); };
+}
+
 bool FormRules::paste(Control edit, std::u16string_view pasted, int from, int to)
 {
     return !pasted.empty() && write(edit, pasted, from, to);
@@ -208,6 +213,13 @@ Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter)
     }
     insertRun();
     return typing;
+}
+
+TBounds keptOnScreen(TBounds frame, TBounds area)
+{
+    const auto kept = [](int at, int size, int from, int room) { return std::max(std::min(at, from + room - size), from); };
+    return {kept(frame.left, frame.width, area.left, area.width), kept(frame.top, frame.height, area.top, area.height), frame.width,
+            frame.height};
 }
 
 std::optional<std::u32string> committedText(std::u32string_view committed, const KeyFilter& filter)

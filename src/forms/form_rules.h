@@ -34,6 +34,9 @@ enum class Route : std::uint8_t {
     Outside,  // asked for from outside: assistive technology writing or clicking
 };
 
+// The key filter: returns the character to type, or 0 to discard it.
+using KeyFilter = std::function<char32_t(char32_t key)>;
+
 // Mouse buttons as a toolkit numbers them, one bit each.
 using Buttons = unsigned;
 
@@ -62,6 +65,9 @@ public:
     // What the paste rules need of an edit. Texts are UTF-16, and offsets
     // count its units.
     virtual bool readOnly(Control edit) const = 0;
+    // Runs the edit's OnKeyPress on `key`, which it may change (0 discards
+    // it); false when a failure escaped it (shown in the error box).
+    virtual bool filterKey(Control edit, char32_t& key) = 0;
     // A paste into `edit` is refused whole: a beep, and `reason` shown
     // under the field.
     virtual void refusePaste(Control edit, const std::string& reason) = 0;
@@ -140,6 +146,11 @@ public:
     // the form and nothing is entered from outside.
     void boxOpened() { ++openBoxes_; }
     void boxClosed() { --openBoxes_; }
+
+    // The key filter of `edit`: its OnKeyPress, through which every typed
+    // or committed character goes; a failure that escapes it discards the
+    // character, as 0 does.
+    KeyFilter keyFilter(Control edit);
 
     // The user pastes `pasted` into `edit` over its characters `from` to
     // `to` (the clipboard by key or menu, the X selection by a middle click,
@@ -225,8 +236,6 @@ Selection afterInsert(Selection selection, int at, int length);
 // after it, or to `from` when it stood among the erased characters.
 Selection afterErase(Selection selection, int from, int to);
 
-// The key filter: returns the character to type, or 0 to discard it.
-using KeyFilter = std::function<char32_t(char32_t key)>;
 
 // The characters of `typed` that `filter` lets through, as it left them.
 std::u32string filtered(std::u32string_view typed, const KeyFilter& filter);
@@ -235,6 +244,11 @@ std::u32string filtered(std::u32string_view typed, const KeyFilter& filter);
 // made those characters. Backspace (8) erases; other control codes (below
 // 32, and 127 to 159) type nothing.
 Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter);
+
+// Where a window whose frame is `frame` stands so that as much of it as the
+// work area `area` holds is on screen, its title bar first: moved there,
+// never shrunk. A frame that fits stays where it is.
+TBounds keptOnScreen(TBounds frame, TBounds area);
 
 // What an input method's commit puts into an edit: the whole commit as
 // `filter` leaves each character, when every one passes and none is a

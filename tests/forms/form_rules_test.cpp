@@ -61,6 +61,7 @@ public:
     void selectAll(Control control) override { log.push_back("select " + name(control)); }
     void settleLater() override { settleQueued = true; }
     bool readOnly(Control edit) const override { return edit == readOnlyEdit; }
+    bool filterKey(Control, char32_t& key) override { return onKeyPress(key); }
     void refusePaste(Control edit, const std::string& reason) override { log.push_back("refuse " + name(edit) + ": " + reason); }
     bool cleanPaste(Control, std::u16string& text) override { return clean(text); }
     void replace(Control edit, int from, int to, std::u16string_view text) override
@@ -70,6 +71,7 @@ public:
     }
 
     Control readOnlyEdit = NoControl;
+    std::function<bool(char32_t&)> onKeyPress = [](char32_t&) { return true; };  // false: a failure escaped it
     std::function<bool(std::u16string&)> clean = [](std::u16string&) { return true; };  // the edits' OnPaste
 
     // The focus reaches `control` on its own, as a screen reader moves it.
@@ -550,6 +552,45 @@ TEST(TypeKey, OnlyWhatPassesReachesTheEdit)
 
 // A failure that escapes a handler is shown, whatever was thrown, and the
 // program goes on.
+TEST(KeptOnScreen, MovedNeverShrunkTheTitleBarFirst)
+{
+    const struct {
+        TBounds frame, area;
+        int left, top;
+    } cases[] = {
+        {{192, 107, 227, 370}, {0, 0, 1024, 768}, 192, 107},  // fits where designed
+        {{900, 107, 227, 370}, {0, 0, 1024, 768}, 797, 107},
+        {{192, 600, 227, 370}, {0, 0, 1024, 768}, 192, 398},
+        {{192, 107, 227, 370}, {0, 0, 200, 300}, 0, 0},  // larger than the screen: its top left shows
+        {{0, 0, 227, 370}, {1024, 30, 800, 600}, 1024, 30},  // a screen right of the first, under a panel
+        {{2000, 900, 227, 370}, {1024, 30, 800, 600}, 1597, 260},
+    };
+    for (const auto& c : cases) {
+        const TBounds kept = keptOnScreen(c.frame, c.area);
+        EXPECT_EQ((std::vector<int>{kept.left, kept.top, kept.width, kept.height}),
+                  (std::vector<int>{c.left, c.top, c.frame.width, c.frame.height}))
+            << c.frame.left << "," << c.frame.top << " in " << c.area.width << "x" << c.area.height;
+    }
+}
+
+// Every character goes through the edit's OnKeyPress, which may change or
+// discard it; a failure that escapes it discards the character.
+TEST(FormRules, TheKeyFilterIsTheEditsHandler)
+{
+    FakeForm form;
+    form.onKeyPress = [](char32_t& key) {
+        if (key == U'!')
+            return false;
+        if (key == U'x')
+            key = 0;
+        if (key == U'a')
+            key = U'A';
+        return true;
+    };
+    const KeyFilter filter = form.rules.keyFilter(A);
+    EXPECT_EQ(ascii(std::u32string{filter(U'5'), filter(U'a'), filter(U'x'), filter(U'!')}), std::string("5A\0\0", 4));
+}
+
 // A commit is text: it goes in whole or not at all.
 TEST(CommittedText, WholeWhenEveryCharacterPassesAndNoneIsAControlCode)
 {

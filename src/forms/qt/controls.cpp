@@ -190,15 +190,7 @@ void TEdit::SetFocus()
 
 void TEdit::SelectAll() { selectAll(); }
 
-// OnKeyPress as the rules call it; a failure that escapes it discards the key.
-forms::KeyFilter TEdit::keyFilter()
-{
-    return [this](char32_t key) {
-        if (OnKeyPress && !Application()->Guard([&] { OnKeyPress(this, key); }))
-            return char32_t(0);
-        return key;
-    };
-}
+forms::KeyFilter TEdit::keyFilter() { return owner_->rules_.keyFilter(owner_->controlOf(this)); }
 
 void TEdit::Describe(std::string_view name, std::string_view description)
 {
@@ -519,10 +511,10 @@ TForm::~TForm() = default;
 void TForm::keepOnScreen()
 {
     const QRect available = screen()->availableGeometry();
-    const QSize size(qRound(outer_.width * scale_), qRound(outer_.height * scale_));
-    const int left = std::min(qRound(outer_.left * scale_), available.right() + 1 - size.width());
-    const int top = std::min(qRound(outer_.top * scale_), available.bottom() + 1 - size.height());
-    move(std::max(left, available.left()), std::max(top, available.top()));
+    const TBounds kept = forms::keptOnScreen(
+        {qRound(outer_.left * scale_), qRound(outer_.top * scale_), qRound(outer_.width * scale_), qRound(outer_.height * scale_)},
+        {available.x(), available.y(), available.width(), available.height()});
+    move(kept.left, kept.top);
 }
 
 void TForm::addControl(QWidget* control)
@@ -596,6 +588,12 @@ void TForm::refusePaste(forms::Control edit, const std::string& reason)
     QApplication::beep();
     refused->refusal_ = QString::fromStdString(reason);
     QTimer::singleShot(0, refused, [refused, reason = refused->refusal_] { refused->showRefusal(reason); });
+}
+
+bool TForm::filterKey(forms::Control edit, char32_t& key)
+{
+    auto* filtered = static_cast<TEdit*>(widget(edit));
+    return !filtered->OnKeyPress || Application()->Guard([&] { filtered->OnKeyPress(filtered, key); });
 }
 
 bool TForm::cleanPaste(forms::Control edit, std::u16string& text)

@@ -177,6 +177,7 @@ private:
     void selectAll(forms::Control control) override;
     void settleLater() override;
     bool readOnly(forms::Control edit) const override;
+    bool filterKey(forms::Control edit, char32_t& key) override;
     void refusePaste(forms::Control edit, const std::string& reason) override;
     bool cleanPaste(forms::Control edit, std::u16string& text) override;
     void replace(forms::Control edit, int from, int to, std::u16string_view text) override;

@@ -214,9 +214,9 @@ void TApplication::box(const std::wstring& text, UINT type, bool centred)
 {
     for (TForm* form : forms_)
         form->rules_.boxShown();
-    // A client of assistive technology waits for its call to return, and
-    // would wait while the user reads the box it cannot read: the box opens
-    // once the call has its answer.
+    // Another program waiting for the answer to its write (a screen reader)
+    // would wait while the user reads a box it cannot read: the box opens
+    // once the write has its answer.
     if (answering_ > 0) {
         heldBoxes_.push_back({text, type, centred});
         return;

@@ -273,7 +273,7 @@ LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
     // The keyboard reaches only the edit that has the focus; another
     // program's message that edits one without it is a write from outside,
     // which leaves the focused field first, as a click here would.
-    if (edits(message, wParam) && GetFocus() != handle_ && !owner_->rules_.admitWrite(owner_->controlOf(handle_), u""))
+    if (edits(message, wParam) && GetFocus() != handle_ && !admitWrite(u""))
         return message == WM_UNICHAR ? FALSE : 0;
     switch (message) {
     case WM_KEYDOWN:
@@ -377,7 +377,7 @@ LRESULT TEdit::answerObject(WPARAM wParam, LPARAM lParam)
     if (const LRESULT object = accessibleObject(
             handle_, wParam, lParam,
             {.description = description_, .setValue = [this](const std::wstring& value) {
-                 return Application()->answerFirst([&] { return writeFromOutside(value, false); });
+                 return writeFromOutside(value, false);
              }}))
         return object;
     // The alert only says what was refused: nothing is written through it.
@@ -406,11 +406,7 @@ LRESULT TEdit::composition(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT TEdit::typed(char32_t key, LPARAM lParam)
 {
-    const forms::Typing typing = forms::typeKey(std::u32string(1, key), false, [this](char32_t character) {
-        if (!Application()->Guard([&] { OnKeyPress(this, character); }))
-            return char32_t(0);
-        return character;
-    });
+    const forms::Typing typing = forms::typeKey(std::u32string(1, key), false, owner_->rules_.keyFilter(owner_->controlOf(handle_)));
     if (typing.editsOwn) {
         if (key == U'\b')
             erase();
@@ -443,7 +439,7 @@ void TEdit::paste()
     }
     // Another program's WM_PASTE may come to an edit without the focus.
     const forms::Control control = owner_->controlOf(handle_);
-    if (pasted.empty() || (GetFocus() != handle_ && !owner_->rules_.admitWrite(control, utf16View(pasted))))
+    if (pasted.empty() || (GetFocus() != handle_ && !admitWrite(utf16View(pasted))))
         return;
     DWORD start = 0;
     DWORD end = 0;
@@ -451,10 +447,21 @@ void TEdit::paste()
     owner_->rules_.paste(control, utf16View(pasted), int(start), int(end));
 }
 
+bool TEdit::admitWrite(std::u16string_view written)
+{
+    // Leaving the focused field may bring a box. It opens once the write
+    // has its answer: the program that sent it (a screen reader, through
+    // the system's object or the program's own) waits for that answer, and
+    // must not wait while the user reads a box it cannot read.
+    const auto admit = [&] { return owner_->rules_.admitWrite(owner_->controlOf(handle_), written); };
+    TApplication* application = Application();
+    return application ? application->answerFirst(admit) : admit();
+}
+
 bool TEdit::writeFromOutside(const std::wstring& written, bool overSelection)
 {
     const forms::Control control = owner_->controlOf(handle_);
-    if (!owner_->rules_.admitWrite(control, utf16View(written)))
+    if (!admitWrite(utf16View(written)))
         return false;
     // The selection as the write finds it: leaving the focused field may
     // have rewritten this one.
@@ -496,11 +503,7 @@ void TEdit::commit()
     if (!result.empty())
         ImmGetCompositionStringW(context, GCS_RESULTSTR, result.data(), DWORD(result.size() * sizeof(wchar_t)));
     ImmReleaseContext(handle_, context);
-    const auto kept = forms::committedText(utf32(result), [this](char32_t character) {
-        if (!Application()->Guard([&] { OnKeyPress(this, character); }))
-            return char32_t(0);
-        return character;
-    });
+    const auto kept = forms::committedText(utf32(result), owner_->rules_.keyFilter(owner_->controlOf(handle_)));
     if (!kept)
         return;
     const std::wstring text = utf16(*kept);
@@ -896,6 +899,12 @@ void TForm::refusePaste(forms::Control edit, const std::string& reason)
     showRefusal(*static_cast<TEdit*>(control(edit)), Wide(reason));
 }
 
+bool TForm::filterKey(forms::Control edit, char32_t& key)
+{
+    auto* filtered = static_cast<TEdit*>(control(edit));
+    return !filtered->OnKeyPress || Application()->Guard([&] { filtered->OnKeyPress(filtered, key); });
+}
+
 bool TForm::cleanPaste(forms::Control edit, std::u16string& text)
 {
     auto* pasted = static_cast<TEdit*>(control(edit));
@@ -975,8 +984,8 @@ void TForm::keepOnScreen()
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT& work = monitor.rcWork;
-    const int left = std::max(std::min(frame.left, work.right - (frame.right - frame.left)), work.left);
-    const int top = std::max(std::min(frame.top, work.bottom - (frame.bottom - frame.top)), work.top);
-    if (left != frame.left || top != frame.top)
-        SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const TBounds kept = forms::keptOnScreen({frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top},
+                                             {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    if (kept.left != frame.left || kept.top != frame.top)
+        SetWindowPos(handle_, nullptr, kept.left, kept.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -97,6 +97,9 @@ private:
     void erase();
     // Pastes the clipboard over the selection.
     void paste();
+    // Whether the form's rules admit another program's write of `written`
+    // (empty: an erasure or an edit); it enters the edit first.
+    bool admitWrite(std::u16string_view written);
     // Text another program writes: over the whole text, or over the
     // selection. A write into an edit without the focus enters it first, as
     // a click would; false when it was refused, and then nothing changed,
@@ -187,6 +190,7 @@ private:
     void selectAll(forms::Control control) override;
     void settleLater() override;
     bool readOnly(forms::Control edit) const override;
+    bool filterKey(forms::Control edit, char32_t& key) override;
     void refusePaste(forms::Control edit, const std::string& reason) override;
     bool cleanPaste(forms::Control edit, std::u16string& text) override;
     void replace(forms::Control edit, int from, int to, std::u16string_view text) override;
@@ -249,7 +253,7 @@ private:
     // is being answered.
     void box(const std::wstring& text, UINT type, bool centred);
     void showBox(const std::wstring& text, UINT type, bool centred);
-    // Runs `call`, a call from assistive technology that waits for its
+    // Runs `call`, a write from another program that waits for its
     // answer; a box it brings opens once it has returned.
     bool answerFirst(const std::function<bool()>& call);
     void showHeldBoxes();
