@@ -14,6 +14,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 from session import (FIELDS, active, application, box, check_start_and_a_conversion, click, deselect, eventually,
                      expect, field, find, focused, limit_time, run_session, selection, start, texts, xdotool)
@@ -79,8 +80,15 @@ def icon_matches_drawing(window):
 
 
 def tooltip(app):
-    """The tooltip on screen, as assistive technology reads it, or None."""
-    shown = [child.name for child in app if child is not None and child.getRole() == pyatspi.ROLE_TOOL_TIP]
+    """The tooltip on screen, as assistive technology reads it, or None. A
+    tooltip going away while it is read is none."""
+    shown = []
+    for child in app:
+        try:
+            if child is not None and child.getRole() == pyatspi.ROLE_TOOL_TIP:
+                shown.append(child.name)
+        except GLib.GError:  # gone between the listing and the question
+            continue
     return shown[0] if shown else None
 
 
@@ -93,8 +101,11 @@ def box_active():
     """Whether the box's window is the active one."""
     for app in pyatspi.Registry.getDesktop(0):
         if app is not None and app.name == "konvert":
-            return any(window.getState().contains(pyatspi.STATE_ACTIVE) for window in app
-                       if window is not None and window.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG))
+            try:
+                return any(window.getState().contains(pyatspi.STATE_ACTIVE) for window in app
+                           if window is not None and window.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG))
+            except GLib.GError:  # a box closing while it is read: asked again
+                return False
     return False
 
 

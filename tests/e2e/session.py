@@ -10,6 +10,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 started = []  # processes to end, each the leader of its own group
 
@@ -146,9 +147,12 @@ def box():
         if app is None or app.name != "konvert":
             continue
         for window in app:
-            if window.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG):
-                label = find(window, lambda n: n.getRole() == pyatspi.ROLE_LABEL and n.name)
-                return window.name, label.name if label else ""
+            try:
+                if window.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG):
+                    label = find(window, lambda n: n.getRole() == pyatspi.ROLE_LABEL and n.name)
+                    return window.name, label.name if label else ""
+            except GLib.GError:  # a box closing while it is read is none
+                continue
     return None
 
 
