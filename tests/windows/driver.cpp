@@ -239,10 +239,11 @@ bool emptyClipboard()
     return true;
 }
 
-// Makes sure keys reach `edit`. After windows were switched, the window
-// manager may move the X focus later than Wine reports the switch (seen on
-// a loaded machine), and keys then go elsewhere: a click puts the focus in
-// the window, and a key's effect shows that the keyboard is there.
+// Makes sure keys reach `edit`. After windows were switched, keys were seen
+// to go elsewhere on a loaded machine while Wine reported the form in front
+// (the window manager moving the X focus late, we think; not shown apart):
+// a click puts the focus in the window, and a key's effect shows that the
+// keyboard is there.
 void keyboardInto(HWND edit)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {

@@ -314,9 +314,9 @@ void TEdit::pasteFrom(QClipboard::Mode mode)
 bool TEdit::pasteText(const QString& pasted, int start, int end, bool byUser)
 {
     const auto [from, to] = rangeOf(start, end, int(text().size()));
-    const std::u16string_view text(QStringView(pasted).utf16(), std::size_t(pasted.size()));
+    const std::u16string_view units(QStringView(pasted).utf16(), std::size_t(pasted.size()));
     const forms::Control control = owner_->controlOf(this);
-    return byUser ? owner_->rules_.paste(control, text, from, to) : owner_->rules_.write(control, text, from, to);
+    return byUser ? owner_->rules_.paste(control, units, from, to) : owner_->rules_.write(control, units, from, to);
 }
 
 bool TEdit::insertText(int at, const QString& inserted)

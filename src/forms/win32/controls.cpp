@@ -324,8 +324,9 @@ LRESULT TEdit::keyDown(WPARAM key, LPARAM lParam)
     const bool control = GetKeyState(VK_CONTROL) < 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool alt = GetKeyState(VK_MENU) < 0;
-    // The edit pastes on Shift+Insert whatever else is held (Wine's without
-    // WM_PASTE, past the clean-up and the limit): the paste is the form's.
+    // Wine's edit pastes on Shift+Insert whatever else is held, without
+    // WM_PASTE, past the clean-up and the limit: every Shift+Insert is the
+    // form's paste.
     if (key == VK_INSERT && shift) {
         paste();
         return 0;
