@@ -6,7 +6,8 @@ konvert.wxs, the same bytes whenever it is made from the same files:
     make_msi.py OUT.msi ARCH VERSION PROGRAM ICON LICENCE README
 ARCH is x86_64 or i686. wixl takes the time of its run for the package's
 summary and the files' times for its cabinet; so the files are staged with
-the times of SOURCE_DATE_EPOCH and wixl runs at that time (faketime). No two
+the times of SOURCE_DATE_EPOCH and wixl runs at that time (faketime, which
+leaves the files' own times as they are). No two
 different packages share a code: the product code is derived from the
 version, the architecture and the program's bytes, and the package code from
 the whole database once built. The texts get Windows line endings."""
@@ -72,7 +73,9 @@ with tempfile.TemporaryDirectory() as stage:
         else:
             shutil.copyfile(path, target)
         os.utime(target, (epoch, epoch))
-    clock = {**os.environ, "TZ": "UTC"}
+    # Only the clock is faked: newer libfaketime fakes the times stat()
+    # reports as well, which would give the cabinet the time of each run.
+    clock = {**os.environ, "TZ": "UTC", "NO_FAKE_STAT": "1"}
     at = ["faketime", "-f", time.strftime("@%Y-%m-%d %H:%M:%S", time.gmtime(epoch))]
     defines = [arg for key, value in {"Version": version, **codes}.items() for arg in ("-D", f"{key}={value}")]
     built = os.path.join(stage, "konvert.msi")
