@@ -77,9 +77,22 @@ def wait_for_speech(text, seconds):
     return False
 
 
+def meaning(said):
+    """What utterances say, in one text without Orca's own wording, which
+    differs between its versions: a run of one character said as its count
+    or as itself ("16 1 characters" or "1111111111111111"), a button with its
+    kind or without ("OK push button" or "OK button"), a notification named
+    so or not, the full stops."""
+    text = " ".join(said)
+    text = re.sub(r"\b(\d+) (\S) characters\b", lambda m: m.group(2) * int(m.group(1)), text)
+    text = re.sub(r"\bpush button\b", "button", text)
+    text = re.sub(r"\bnotification\b\.?", "", text)
+    return " ".join(text.replace(". ", " ").rstrip(".").split())
+
+
 def landing(name, value, described):
     """What a landing in a field says: its name, whole value and range, once."""
-    return [f"{name} text.", f"{value} selected.", f"{described}."]
+    return meaning([f"{name} text.", f"{value} selected.", f"{described}."])
 
 
 def run():
@@ -99,46 +112,45 @@ def run():
     program = start(konvert, env=environment)
     app = application(program)
     expect("at start Orca names the signed field, its whole 0 and its range",
-           wait_for_speech("32767.", 15) and utterances()[heard - 3:heard],
+           wait_for_speech("32767", 15) and meaning(utterances()[heard - 3:heard]),
            landing("Oznacen dekadni", "0", "−32768 … 32767"))
     expect("... and the window has the focus there", focused(app), FIELDS[0])
 
     said = spoken("Tab", typed="-1")
-    expect("a conversion by Tab: the unsigned field, 65535 once, its range", said[-3:],
+    expect("a conversion by Tab: the unsigned field, 65535 once, its range", meaning(said[-3:]),
            landing("Neoznacen dekadni", "65535", "0 … 65535"))
     expect("... 65535 said once", sum(s.startswith("65535") for s in said), 1)
     expect("... and converted", texts(app), ["-1", "65535", "1" * 16, "FFFF"])
 
-    # Orca says a run of one digit as its count ("16 1 characters").
     for key, name, value, described in [
-            ("Tab", "Binarni", "16 1 characters", "up to 16 binary digits"),
-            ("Tab", "Heksadekadni", "4 F characters", "up to 4 hexadecimal digits"),
-            ("shift+Tab", "Binarni", "16 1 characters", "up to 16 binary digits"),
+            ("Tab", "Binarni", "1" * 16, "up to 16 binary digits"),
+            ("Tab", "Heksadekadni", "FFFF", "up to 4 hexadecimal digits"),
+            ("shift+Tab", "Binarni", "1" * 16, "up to 16 binary digits"),
             ("shift+Tab", "Neoznacen dekadni", "65535", "0 … 65535"),
             ("shift+Tab", "Oznacen dekadni", "-1", "−32768 … 32767"),
             ("Tab", "Neoznacen dekadni", "65535", "0 … 65535")]:
-        expect(f"{key} into {name}: its name, whole value and range, once", " ".join(spoken(key)),
-               f"{name} text. {value} selected. {described}.")
+        expect(f"{key} into {name}: its name, whole value and range, once", meaning(spoken(key)),
+               landing(name, value, described))
 
+    refusal = "70000 does not fit: Neoznacen dekadni takes 0 … 65535"
     said = spoken("Tab", typed="70000")
     expect("a silent refusal is announced, with what the field takes",
-           said[-1:], ["notification 70000 does not fit: Neoznacen dekadni takes 0 … 65535."])
+           meaning(said[next((i for i, s in enumerate(said) if s.startswith("notification") or "does not fit" in s), len(said)):]),
+           refusal)
     expect("... the focus stays", focused(app), FIELDS[1])
-    expect("... and again on a second Tab", spoken("Tab"),
-           ["notification 70000 does not fit: Neoznacen dekadni takes 0 … 65535."])
+    expect("... and again on a second Tab", meaning(spoken("Tab")), refusal)
 
     spoken(typed="5")
     said = spoken("shift+Tab")
     expect("a fitting value then converts", texts(app), ["5", "5", "0000000000000101", "0005"])
     said = spoken("Tab", typed="40000")
-    expect("Prekoracenje is read as before", said[-3:], ["alert konvert.", "Prekoracenje.", "OK push button."])
+    expect("Prekoracenje is read, with its box and button", meaning(said[-3:]), "alert konvert Prekoracenje OK button")
     expect("... and not announced again", any("does not fit" in s for s in said), False)
     spoken("Return")
     expect("closed, the focus is back in the signed field", focused(app), FIELDS[0])
 
     said = spoken("BackSpace", "Tab")
-    expect("the error box is read as before", said[-3:],
-           ["alert konvert.", "'' is not a valid integer value.", "OK push button."])
+    expect("the error box is read with its message", meaning(said[-3:]), "alert konvert '' is not a valid integer value OK button")
     spoken("Return")
 
     xdotool("key", "alt+F4")

@@ -6,6 +6,8 @@
 #include "forms.h"
 
 #include <QAccessibleWidget>
+#include <QLabel>
+#include <QMessageBox>
 #include <QWindow>
 
 #include <algorithm>
@@ -227,8 +229,36 @@ private:
     TButton* button() const { return static_cast<TButton*>(widget()); }
 };
 
+// The message of a box. The box has it as its description as well, which
+// is what a screen reader reads of an alert (Orca 48 reads no label of
+// fewer than three words); the label says it labels the box, so that a
+// screen reader that reads the box's loose labels (Orca 43) does not read the
+// message a second time.
+class BoxMessageAccessible : public QAccessibleWidget {
+public:
+    explicit BoxMessageAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        auto related = QAccessibleWidget::relations(match);
+        if (match & QAccessible::Labelled)
+            if (QAccessibleInterface* box = QAccessible::queryAccessibleInterface(widget()->parentWidget()))
+                related.append({box, QAccessible::Labelled});
+        return related;
+    }
+};
+
 QAccessibleInterface* formsAccessible(const QString&, QObject* object)
 {
+    if (auto* label = qobject_cast<QLabel*>(object);
+        label && label->objectName() == QLatin1String("qt_msgbox_label") && qobject_cast<QMessageBox*>(label->parentWidget()))
+        return new BoxMessageAccessible(label);
     if (auto* button = dynamic_cast<TButton*>(object))
         return new ButtonAccessible(button);
     if (auto* form = dynamic_cast<TForm*>(object))

@@ -161,6 +161,10 @@ void TApplication::execBox(QMessageBox& box)
         grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
                       0, 1, grid->columnCount());
     }
+    // The message as the box's description too: a screen reader reads an
+    // alert by its description, and Orca 48 reads no label of fewer than
+    // three words ("Prekoracenje") otherwise.
+    box.setAccessibleDescription(box.text());
     const QPointer<QWidget> active = activeWindow();
     for (TForm* form : forms_)
         if (form)
