@@ -786,6 +786,31 @@ private slots:
                                        QString::number(word, 16).toUpper().rightJustified(4, u'0')}));
     }
 
+    // An input method that shows a composition given up in one field again,
+    // as it was, in the field the focus moved to (ibus 1.5.32 does) shows
+    // nothing there; a composition of the field's own still shows.
+    void aCompositionGivenUpDoesNotFollowTheFocus()
+    {
+        clickInto(form->edDekadni);
+        form->edDekadni.setText("12345");
+        QInputMethodEvent composing(QStringLiteral("uff11"), {});
+        QApplication::sendEvent(&form->edDekadni, &composing);
+        QAccessibleInterface* hex = QAccessible::queryAccessibleInterface(&form->edHex);
+        hex->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        QTRY_COMPARE(QApplication::focusWidget(), &form->edHex);
+        QCOMPARE(texts(), QStringList({"12345", "12345", "0011000000111001", "3039"}));
+        QInputMethodEvent again(QStringLiteral("uff11"), {});
+        QApplication::sendEvent(&form->edHex, &again);
+        QCOMPARE(form->edHex.text(), "3039");
+        QCOMPARE(form->edHex.selectedText(), "3039");
+        QInputMethodEvent own(QStringLiteral("a"), {});
+        QApplication::sendEvent(&form->edHex, &own);
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("a"));
+        QApplication::sendEvent(&form->edHex, &committed);
+        QCOMPARE(form->edHex.text(), "a");
+    }
+
     void pastesIntoBinaryAndHexKeepTheDigits_data()
     {
         QTest::addColumn<int>("field");

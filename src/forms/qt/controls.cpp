@@ -35,6 +35,14 @@
 
 namespace {
 
+// The composition last given up by leaving its field, and that field.
+// ibus (1.5.32 at least) shows it again, as it was, in the field that the
+// focus moves to next; it belongs to no field there.
+struct {
+    const QObject* field = nullptr;
+    QString text;
+} abandoned;
+
 // The characters a key press types, the way a classic desktop delivers them
 // to a key filter; none for keys that only edit or move.
 std::u32string typedCharacters(const QKeyEvent& event)
@@ -397,6 +405,17 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
     // back when the commit was refused or the composition given up.
     // An event that commits nothing may still end the composition, or
     // change the text around the cursor as the input method asks.
+    // The first composition shown after one was given up is that one again
+    // when it has the same text and comes to another field, composing
+    // nothing.
+    if (!abandoned.text.isEmpty() && !(event->preeditString().isEmpty() && event->commitString().isEmpty())) {
+        const auto stale = std::exchange(abandoned, {});
+        if (stale.field != this && preedit_.isEmpty() && event->commitString().isEmpty()
+            && event->preeditString() == stale.text) {
+            event->accept();
+            return;
+        }
+    }
     const std::u32string committed = event->commitString().toStdU32String();
     const std::optional<std::u32string> kept = forms::committedText(committed, keyFilter());
     if (preedit_.isEmpty() && !event->preeditString().isEmpty())
@@ -432,19 +451,21 @@ void TEdit::commitPending()
 {
     if (preedit_.isEmpty())
         return;
+    const QString given = preedit_;
     // The input method commits through inputMethodEvent, where it is
     // filtered; one that does not (or no longer has this edit) has its
     // composition committed here and then dropped.
     const bool focused = hasFocus();
     if (focused)
         QGuiApplication::inputMethod()->commit();
-    if (preedit_.isEmpty())
-        return;
-    QInputMethodEvent commit;
-    commit.setCommitString(preedit_);
-    inputMethodEvent(&commit);
-    if (focused)
-        QGuiApplication::inputMethod()->reset();
+    if (!preedit_.isEmpty()) {
+        QInputMethodEvent commit;
+        commit.setCommitString(preedit_);
+        inputMethodEvent(&commit);
+        if (focused)
+            QGuiApplication::inputMethod()->reset();
+    }
+    abandoned = {this, given};
 }
 
 TButton::TButton(TForm* owner, const char* name, TBounds bounds, const char* caption)
