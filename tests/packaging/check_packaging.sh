@@ -57,6 +57,12 @@ name=$(basename "$deb")
 cmp "$deb" "$work/second/out/$name" || fail "two builds of one commit gave different packages"
 
 report=$(lintian --pedantic "$deb" 2>/dev/null)
+# Newer lintian runs AppStream's validation too, which fails on the missing
+# homepage alone under AppStream 1.0; the metainfo has passed it above with
+# just that let pass.
+if ! grep -q '<url type="homepage">' "$metainfo"; then
+    report=$(echo "$report" | grep -v ': appstream-metadata-validation-failed ' || true)
+fi
 [ -z "$report" ] || echo "$report"
 if echo "$report" | grep -q '^[EW]: '; then
     fail "lintian --pedantic reports errors or warnings"
