@@ -376,3 +376,59 @@ TEST_F(RefusingAnnotations, TheProgramsObjectKeepsOneIdentity)
         object->Release();
     }
 }
+
+namespace {
+
+std::vector<std::pair<HWND, std::wstring>> notified;
+std::vector<std::pair<HWND, LONG>> alerted;
+bool notifiedWith = true;
+
+bool noteNotification(HWND window, const std::wstring& text)
+{
+    notified.emplace_back(window, text);
+    return notifiedWith;
+}
+
+void CALLBACK noteAlert(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG, DWORD, DWORD)
+{
+    alerted.emplace_back(window, object);
+}
+
+}  // namespace
+
+// A refusal without a box is told to each kind of screen reader once: a UI
+// Automation client by the notification, an MSAA client by the alert on the
+// field's refusal object; the alert is raised whether the system took the
+// notification or not (Wine 10 takes it and passes it to no one).
+TEST_F(AccessibleForm, ARefusalIsToldToEachKindOfScreenReader)
+{
+    notifyThrough(noteNotification);
+    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, noteAlert,
+                                               GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    TForm form("Form1", {0, 0, 300, 120}, "Konvert");
+    TEdit field(&form, "edNeoDekadni", {8, 8, 200, 24}, "70000");
+    field.Describe("Neoznacen dekadni", "0 … 65535");
+    TEdit next(&form, "edBinarni", {8, 40, 200, 24}, "0");
+    field.OnExit = [&](TObject*) {  // as the program's for a value that does not fit: no box
+        field.SetFocus();
+        field.SelectAll();
+    };
+    ShowWindow(form.Handle(), SW_SHOW);
+    SetForegroundWindow(form.Handle());
+    for (const bool taken : {true, false}) {
+        notifiedWith = taken;
+        SetFocus(field.Handle());
+        pump();
+        notified.clear();
+        alerted.clear();
+        SetFocus(next.Handle());
+        pump();
+        const std::wstring said = L"70000 does not fit: Neoznacen dekadni takes 0 \u2026 65535";
+        EXPECT_EQ(GetFocus(), field.Handle()) << "the focus stays, taken=" << taken;
+        EXPECT_EQ(notified, (std::vector<std::pair<HWND, std::wstring>>{{field.Handle(), said}})) << "taken=" << taken;
+        EXPECT_EQ(alerted, (std::vector<std::pair<HWND, LONG>>{{field.Handle(), 1}})) << "taken=" << taken;
+    }
+    UnhookWinEvent(hook);
+    notifyThrough(nullptr);
+}

@@ -404,3 +404,38 @@ void annotateThrough(IAccPropServices* service)
         made.service->Release();
     made = Annotations{service, false, {}};
 }
+
+namespace {
+
+bool (*notificationSink)(HWND, const std::wstring&) = nullptr;
+
+}  // namespace
+
+void notifyThrough(bool (*sink)(HWND window, const std::wstring& text)) { notificationSink = sink; }
+
+bool raiseNotification(HWND window, const std::wstring& text)
+{
+    if (notificationSink)
+        return notificationSink(window, text);
+    // Loaded only when wanted: OLE and UI Automation would cost the start.
+    using HostProvider = HRESULT(WINAPI*)(HWND, IUnknown**);
+    using Notify = HRESULT(WINAPI*)(IUnknown*, int, int, BSTR, BSTR);
+    using Allocate = BSTR(WINAPI*)(const OLECHAR*);
+    using Free = void(WINAPI*)(BSTR);
+    static const auto hostProvider = systemFunction<HostProvider>(L"uiautomationcore.dll", "UiaHostProviderFromHwnd");
+    static const auto notify = systemFunction<Notify>(L"uiautomationcore.dll", "UiaRaiseNotificationEvent");
+    static const auto allocate = systemFunction<Allocate>(L"oleaut32.dll", "SysAllocString");
+    static const auto free = systemFunction<Free>(L"oleaut32.dll", "SysFreeString");
+    if (!hostProvider || !notify || !allocate || !free)
+        return false;
+    IUnknown* provider = nullptr;
+    if (FAILED(hostProvider(window, &provider)) || !provider)
+        return false;
+    const BSTR said = allocate(text.c_str());
+    const BSTR activity = allocate(L"refusal");
+    const HRESULT told = notify(provider, 1 /* action completed */, 2 /* most recent, important */, said, activity);
+    free(activity);
+    free(said);
+    provider->Release();
+    return SUCCEEDED(told);
+}

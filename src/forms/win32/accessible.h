@@ -59,3 +59,10 @@ struct IAccPropServices;
 // Where annotations are made: by default the system's service, made when
 // first wanted; a test's own, to see them. Null goes back to the default.
 void annotateThrough(IAccPropServices* service);
+
+// A UI Automation notification of `text` from `window`, most recent and
+// important, where the system has them; whether it was taken.
+bool raiseNotification(HWND window, const std::wstring& text);
+// Where notifications go: by default the system's UI Automation; a test's
+// own, to see them. Null goes back to the default.
+void notifyThrough(bool (*sink)(HWND window, const std::wstring& text));

@@ -842,41 +842,18 @@ void TForm::runExit(forms::Control edit)
     Application()->Guard([&] { sender->OnExit(sender); });
 }
 
-// A screen reader hears the refusal through UI Automation's notification,
-// where the system has it (Windows 10 1709 and later); elsewhere (older
-// Windows, Wine) through an MSAA alert: an object of the edit's that holds
-// the message, whose event screen readers speak.
+// Each kind of screen reader hears the refusal once, in its own way: a UI
+// Automation client (Narrator) by the notification, where the system has
+// it (Windows 10 1709 and later); an MSAA client by the alert, an object of
+// the edit's that holds the message, whose event screen readers speak. The
+// alert is raised wherever the notification is too: an MSAA client hears no
+// notification, and Wine 10 takes the notification without passing it on.
 void TForm::announceRefusal(forms::Control edit)
 {
     auto* refused = static_cast<TEdit*>(control(edit));
     refused->refusal_ = Wide(forms::refusalText(refused->Text(), refused->name_, Narrow(refused->description_)));
-    if (!notifyRefusal(*refused))
-        NotifyWinEvent(EVENT_SYSTEM_ALERT, refused->handle_, TEdit::RefusalObject, CHILDID_SELF);
-}
-
-bool TForm::notifyRefusal(TEdit& refused)
-{
-    // Loaded only when wanted: OLE and UI Automation would cost the start.
-    using HostProvider = HRESULT(WINAPI*)(HWND, IUnknown**);
-    using Notify = HRESULT(WINAPI*)(IUnknown*, int, int, BSTR, BSTR);
-    using Allocate = BSTR(WINAPI*)(const OLECHAR*);
-    using Free = void(WINAPI*)(BSTR);
-    static const auto hostProvider = systemFunction<HostProvider>(L"uiautomationcore.dll", "UiaHostProviderFromHwnd");
-    static const auto notify = systemFunction<Notify>(L"uiautomationcore.dll", "UiaRaiseNotificationEvent");
-    static const auto allocate = systemFunction<Allocate>(L"oleaut32.dll", "SysAllocString");
-    static const auto free = systemFunction<Free>(L"oleaut32.dll", "SysFreeString");
-    if (!hostProvider || !notify || !allocate || !free)
-        return false;
-    IUnknown* provider = nullptr;
-    if (FAILED(hostProvider(refused.handle_, &provider)) || !provider)
-        return false;
-    const BSTR text = allocate(refused.refusal_.c_str());
-    const BSTR activity = allocate(L"refusal");
-    const HRESULT told = notify(provider, 1 /* action completed */, 2 /* most recent, important */, text, activity);
-    free(activity);
-    free(text);
-    provider->Release();
-    return SUCCEEDED(told);
+    raiseNotification(refused->handle_, refused->refusal_);
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, refused->handle_, TEdit::RefusalObject, CHILDID_SELF);
 }
 
 void TForm::focus(forms::Control control, forms::Route) { ::SetFocus(this->control(control)->handle_); }

@@ -176,7 +176,6 @@ private:
     void keepOnScreen();
     // Tells of a refusal through UI Automation, where the system has its
     // notifications; false where it does not.
-    bool notifyRefusal(TEdit& refused);
     TControl* control(forms::Control control) const { return tabOrder_[static_cast<std::size_t>(control)]; }
 
     // forms::FormWindow
