@@ -15,9 +15,9 @@
 #   version, has codes of its own;
 # - the next version, built from a copy that differs only in its version,
 #   has a manifest of that version;
-# - with WINE (64-bit only: these machines run no 32-bit code, though Wine's
-#   installer installs a 32-bit package), in a Wine prefix of its own: the
-#   64-bit installer installs for the user with a Start-menu shortcut and an
+# - with WINE (the 64-bit Wine, whose installer installs a 32-bit package
+#   too; the 32-bit program is driven in its own preset), in a Wine prefix
+#   of its own: the 64-bit installer installs for the user with a Start-menu shortcut and an
 #   uninstall entry, the program installed is the zip's and the driver
 #   (DRIVER) finds it working; another build of the same version replaces
 #   it, the 32-bit one of the same version replaces that, a later version
