@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The Konvert developers
 # SPDX-License-Identifier: MIT
 # The Windows zips and installers of one commit:
-#   check_packages.sh SOURCE [WINE DRIVER]
+#   check_packages.sh SOURCE [WINE DRIVER [ARCH]]
 # - made from copies of the tree in two folders, they are the same bytes;
 # - each zip holds the program, its licence and its text, the texts with
 #   Windows line endings, each naming its own package's files; each
@@ -15,18 +15,26 @@
 #   version, has codes of its own;
 # - the next version, built from a copy that differs only in its version,
 #   has a manifest of that version;
-# - with WINE (the 64-bit Wine, whose installer installs a 32-bit package
-#   too; the 32-bit program is driven in its own preset), in a Wine prefix
-#   of its own: the 64-bit installer installs for the user with a Start-menu shortcut and an
-#   uninstall entry, the program installed is the zip's and the driver
-#   (DRIVER) finds it working; another build of the same version replaces
-#   it, the 32-bit one of the same version replaces that, a later version
+# - with WINE, in a Wine prefix of its own: the installer of ARCH installs
+#   for the user with a Start-menu shortcut and an uninstall entry, the
+#   program installed is the zip's and the driver (DRIVER) finds it
+#   working; another build of the same version replaces it, the 32-bit one
+#   of the same version replaces that (where ARCH is x86_64), a later version
 #   replaces that, an earlier one is refused; a request to install for all
 #   users is refused; installed into a folder of the user's choosing, it is
 #   repaired, upgraded and uninstalled there; and when all is uninstalled,
 #   no file, folder or registry entry is left that was not there before.
 set -euo pipefail
-source=$1 wine=${2:-} driver=${3:-}
+source=$1 wine=${2:-} driver=${3:-} arch=${4:-x86_64}
+# The packages installed under Wine are of ARCH, the architecture of WINE
+# and DRIVER (x86_64 or i686); the 32-bit one also goes over the 64-bit
+# one, which only a 64-bit Wine installs.
+case $arch in
+    x86_64) main=win64 ;;
+    i686) main=win32 ;;
+    *) echo "check_packages.sh: no architecture $arch" >&2; exit 2 ;;
+esac
+triplet=$arch-w64-mingw32
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL $*"; exit 1; }
@@ -127,13 +135,12 @@ echo "the signed and the unsigned installers have product and package codes of t
 # The next version, from a copy that differs only in the version it names.
 later=$(echo "$version" | awk -F. '{ print $1 "." $2 "." $3 + 1 }')
 sed -i "s/^project(Konvert VERSION $version /project(Konvert VERSION $later /" "$work/second/konvert/CMakeLists.txt"
-# Only the 64-bit one is checked, so only it is built.
-(cd "$work/second/konvert" && SOURCE_DATE_EPOCH=$epoch KONVERT_WINDOWS_ONLY=win64 scripts/package-windows "$work/later" >/dev/null)
-later_program=$work/second/konvert/build/package-win64/package/konvert.exe
-resources=$(sh "$source/tests/windows/check_pe.sh" "$later_program" x86_64-w64-mingw32-objdump x86_64 \
-    x86_64-w64-mingw32-windres | tail -n 1)
+# Only the one installed is checked, so only it is built.
+(cd "$work/second/konvert" && SOURCE_DATE_EPOCH=$epoch KONVERT_WINDOWS_ONLY=$main scripts/package-windows "$work/later" >/dev/null)
+later_program=$work/second/konvert/build/package-$main/package/konvert.exe
+resources=$(sh "$source/tests/windows/check_pe.sh" "$later_program" "$triplet-objdump" "$arch" "$triplet-windres" | tail -n 1)
 [ "$resources" = "resources: icon, version $later.0, and a manifest of the same version" ] || fail "version $later: $resources"
-msiinfo export "$work/later/konvert-$later-win64.msi" File | tr -d '\r' | grep -q "^konvert.exe	.*	$later.0	1033	" ||
+msiinfo export "$work/later/konvert-$later-$main.msi" File | tr -d '\r' | grep -q "^konvert.exe	.*	$later.0	1033	" ||
     fail "the installer of version $later does not give the program's version"
 echo "version $later: program, manifest and installer all say $later.0"
 
@@ -158,11 +165,12 @@ install() {
     return "$code"
 }
 # The uninstall entries of Konvert, as "name version publisher", in both
-# registry views.
+# registry views (a 32-bit reg sees the 32-bit one alone, under either name).
 entries() {
-    for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
-        'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall' \
-        'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'; do
+    local views=('HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+        'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall')
+    [ $main = win32 ] || views+=('HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall')
+    for key in "${views[@]}"; do
         "$wine" reg query "$key" /s 2>/dev/null | tr -d '\r' | awk '
             /^HKEY/ { if (name == "Konvert") print name, version, publisher; name = version = publisher = "" }
             $1 == "DisplayName" { name = $3 } $1 == "DisplayVersion" { version = $3 }
@@ -194,12 +202,12 @@ snapshot() {
 }
 snapshot >"$work/before.txt"
 
-install /i "$(msi win64)" || fail "the 64-bit installer did not install"
+install /i "$(msi $main)" || fail "the $main installer did not install"
 [ -f "$folder/LICENSE.txt" ] && [ -f "$folder/README.txt" ] || fail "the texts are not installed"
-cmp "$folder/konvert.exe" "$work/unsigned-win64/konvert-$version-win64/konvert.exe" || fail "the program installed is not the zip's"
+cmp "$folder/konvert.exe" "$work/unsigned-$main/konvert-$version-$main/konvert.exe" || fail "the program installed is not the zip's"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
 [ "$(entries)" = "Konvert $version The Konvert developers" ] || fail "uninstall entries: $(entries)"
-echo "win64: installed for the user with its shortcut and one uninstall entry; the program is the zip's"
+echo "$main: installed for the user with its shortcut and one uninstall entry; the program is the zip's"
 # Wine's desktop, started so far without a display, starts again with one.
 program=$(windows "$folder/konvert.exe")
 "$wineserver" -k 2>/dev/null || true
@@ -209,25 +217,27 @@ program=$(windows "$folder/konvert.exe")
     timeout 240 "$wine" "$driver" "$program" >"$work/driver.log" 2>&1
 ) || { cat "$work/driver.log"; fail "the driver found the installed program not working"; }
 "$wineserver" -k 2>/dev/null || true
-echo "win64: the driver, against the installed program: $(grep -E "passed, [0-9]+ failed" "$work/driver.log")"
+echo "$main: the driver, against the installed program: $(grep -E "passed, [0-9]+ failed" "$work/driver.log")"
 
-install /i "$(windows "$work/signed/konvert-$version-win64.msi")" || fail "another build of $version did not install"
-cmp "$folder/konvert.exe" "$work/signed-win64/konvert-$version-win64/konvert.exe" || fail "another build of $version left the first one's program"
+install /i "$(windows "$work/signed/konvert-$version-$main.msi")" || fail "another build of $version did not install"
+cmp "$folder/konvert.exe" "$work/signed-$main/konvert-$version-$main/konvert.exe" || fail "another build of $version left the first one's program"
 [ "$(entries)" = "Konvert $version The Konvert developers" ] || fail "after another build, uninstall entries: $(entries)"
-echo "win64: another build of $version replaces the first; one uninstall entry"
+echo "$main: another build of $version replaces the first; one uninstall entry"
 
-install /i "$(msi win32)" || fail "the 32-bit installer did not install over the 64-bit one"
-cmp "$folder/konvert.exe" "$work/unsigned-win32/konvert-$version-win32/konvert.exe" || fail "the 32-bit program is not installed"
-[ "$(entries)" = "Konvert $version The Konvert developers" ] || fail "after the 32-bit one, uninstall entries: $(entries)"
-echo "win32: replaces the 64-bit one of the same version; one uninstall entry"
+if [ $main = win64 ]; then
+    install /i "$(msi win32)" || fail "the 32-bit installer did not install over the 64-bit one"
+    cmp "$folder/konvert.exe" "$work/unsigned-win32/konvert-$version-win32/konvert.exe" || fail "the 32-bit program is not installed"
+    [ "$(entries)" = "Konvert $version The Konvert developers" ] || fail "after the 32-bit one, uninstall entries: $(entries)"
+    echo "win32: replaces the 64-bit one of the same version; one uninstall entry"
+fi
 
-later_msi=$(windows "$work/later/konvert-$later-win64.msi")
+later_msi=$(windows "$work/later/konvert-$later-$main.msi")
 install /i "$later_msi" || fail "version $later did not install"
 cmp "$folder/konvert.exe" "$later_program" || fail "version $later did not replace the program"
 [ "$(entries)" = "Konvert $later The Konvert developers" ] || fail "after version $later, uninstall entries: $(entries)"
-refused /i "$(msi win64)" || fail "version $version installed over $later"
+refused /i "$(msi $main)" || fail "version $version installed over $later"
 [ "$(entries)" = "Konvert $later The Konvert developers" ] || fail "after the refused downgrade, uninstall entries: $(entries)"
-echo "win64: version $later replaces $version, one uninstall entry; $version is then refused"
+echo "$main: version $later replaces $version, one uninstall entry; $version is then refused"
 
 install /x "$later_msi" || fail "uninstalling failed"
 [ -z "$(entries)" ] || fail "left behind: uninstall entries $(entries)"
@@ -238,20 +248,20 @@ echo "uninstalled: no file, shortcut or registry entry left"
 
 # Asked to install for all users, the per-user package refuses.
 for all in "ALLUSERS=1" "ALLUSERS=2 MSIINSTALLPERUSER="; do
-    refused /i "$(msi win64)" $all || fail "installed with $all"
+    refused /i "$(msi $main)" $all || fail "installed with $all"
     [ -z "$(entries)" ] && [ ! -e "$folder" ] || fail "$all left an install behind"
 done
-echo "win64: refused with ALLUSERS=1 and with ALLUSERS=2 MSIINSTALLPERUSER="
+echo "$main: refused with ALLUSERS=1 and with ALLUSERS=2 MSIINSTALLPERUSER="
 
 # Into a folder of the user's own (in the folder where they keep tools): a
 # repair, an upgrade and the uninstall act there.
 tools=$WINEPREFIX/drive_c/Tools
 mkdir "$tools"
-install /i "$(msi win64)" 'INSTALLDIR=C:\Tools\Konvert' || fail "installing into C:\\Tools\\Konvert failed"
-cmp "$tools/Konvert/konvert.exe" "$work/unsigned-win64/konvert-$version-win64/konvert.exe" || fail "not installed into C:\\Tools\\Konvert"
-install /i "$(msi win64)" REINSTALL=ALL || fail "the repair failed"
+install /i "$(msi $main)" 'INSTALLDIR=C:\Tools\Konvert' || fail "installing into C:\\Tools\\Konvert failed"
+cmp "$tools/Konvert/konvert.exe" "$work/unsigned-$main/konvert-$version-$main/konvert.exe" || fail "not installed into C:\\Tools\\Konvert"
+install /i "$(msi $main)" REINSTALL=ALL || fail "the repair failed"
 [ ! -e "$folder" ] || fail "the repair made a second copy in $folder"
-install /i "$(msi win64)" REINSTALL=ALL 'INSTALLDIR=C:\Elsewhere' || fail "the repair told of another folder failed"
+install /i "$(msi $main)" REINSTALL=ALL 'INSTALLDIR=C:\Elsewhere' || fail "the repair told of another folder failed"
 [ ! -e "$WINEPREFIX/drive_c/Elsewhere" ] || fail "the repair, told of another folder, made a copy there"
 install /i "$later_msi" || fail "version $later did not install over C:\\Tools\\Konvert"
 cmp "$tools/Konvert/konvert.exe" "$later_program" || fail "version $later did not replace the program in C:\\Tools\\Konvert"
@@ -260,7 +270,7 @@ cmp "$tools/Konvert/konvert.exe" "$later_program" || fail "version $later did no
 install /x "$later_msi" 'INSTALLDIR=C:\Elsewhere' || fail "uninstalling from C:\\Tools\\Konvert failed"
 [ -z "$(ls -A "$tools")" ] || fail "left behind in C:\\Tools: $(ls -A "$tools")"
 rmdir "$tools"
-echo "win64: installed into C:\\Tools\\Konvert, repaired, upgraded and uninstalled there"
+echo "$main: installed into C:\\Tools\\Konvert, repaired, upgraded and uninstalled there"
 
 snapshot >"$work/after.txt"
 diff "$work/before.txt" "$work/after.txt" >"$work/left.txt" || { cat "$work/left.txt"; fail "left behind, or taken away"; }

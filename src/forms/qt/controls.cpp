@@ -35,12 +35,13 @@
 
 namespace {
 
-// The composition last given up by leaving its field, and that field.
-// ibus (1.5.32 at least) shows it again, as it was, in the field that the
-// focus moves to next; it belongs to no field there.
+// The composition last given up by leaving its field, and the field that
+// the focus came to next (compared, never used). ibus (1.5.32 at least)
+// shows that composition again, as it was, in that field; it belongs to no
+// field there. Any later move of the focus makes it past.
 struct {
-    const QObject* field = nullptr;
     QString text;
+    const QObject* next = nullptr;
 } abandoned;
 
 // The characters a key press types, the way a classic desktop delivers them
@@ -405,12 +406,11 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
     // back when the commit was refused or the composition given up.
     // An event that commits nothing may still end the composition, or
     // change the text around the cursor as the input method asks.
-    // The first composition shown after one was given up is that one again
-    // when it has the same text and comes to another field, composing
-    // nothing.
-    if (!abandoned.text.isEmpty() && !(event->preeditString().isEmpty() && event->commitString().isEmpty())) {
+    // The first composition shown in the field the focus came to after one
+    // was given up is that one again when it has the same text.
+    if (abandoned.next && !(event->preeditString().isEmpty() && event->commitString().isEmpty())) {
         const auto stale = std::exchange(abandoned, {});
-        if (stale.field != this && preedit_.isEmpty() && event->commitString().isEmpty()
+        if (stale.next == this && preedit_.isEmpty() && event->commitString().isEmpty()
             && event->preeditString() == stale.text) {
             event->accept();
             return;
@@ -439,6 +439,13 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
     }
 }
 
+void TEdit::focusInEvent(QFocusEvent* event)
+{
+    if (!abandoned.text.isEmpty())
+        abandoned = abandoned.next ? decltype(abandoned){} : decltype(abandoned){abandoned.text, this};
+    QLineEdit::focusInEvent(event);
+}
+
 void TEdit::focusOutEvent(QFocusEvent* event)
 {
     // The edit left drops its selection; a screen reader, still on it until
@@ -465,7 +472,7 @@ void TEdit::commitPending()
         if (focused)
             QGuiApplication::inputMethod()->reset();
     }
-    abandoned = {this, given};
+    abandoned = {given, nullptr};
 }
 
 TButton::TButton(TForm* owner, const char* name, TBounds bounds, const char* caption)
