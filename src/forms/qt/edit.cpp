@@ -1,0 +1,447 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+// The edit: its keys through the key filter, and its pastes, drops and
+// input method commits through the form's rules.
+
+#include "forms.h"
+
+#include "accessible.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTimer>
+#include <QToolTip>
+#include <QWindow>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+// The composition last given up by leaving its field, and the field that
+// the focus came to next (compared, never used). ibus (1.5.32 at least)
+// shows that composition again, as it was, in that field; it belongs to no
+// field there. Any later move of the focus makes it past.
+struct {
+    QString text;
+    const QObject* next = nullptr;
+} abandoned;
+
+// The characters a key press types, the way a classic desktop delivers them
+// to a key filter; none for keys that only edit or move.
+std::u32string typedCharacters(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const bool control = (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier);
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+        return control ? U"\x7f" : U"\b";
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return control ? U"\n" : U"\r";
+    case Qt::Key_Escape:
+        return U"\x1b";
+    case Qt::Key_Delete:  // X11 reports text "\x7f" for it, yet it only edits
+        return {};
+    default:
+        break;
+    }
+    // A keypad key types the character of its own key, whatever the
+    // modifiers: X11 would turn Ctrl+2 … Ctrl+8 into control codes. With
+    // NumLock off its keys only move. Qt's Wayland platform leaves the keypad
+    // flag off when Ctrl is held; the key's symbol (X11's and Wayland's
+    // keysym, XK_KP_Space to XK_KP_Equal) still tells.
+    const quint32 symbol = event.nativeVirtualKey();
+    if ((modifiers & Qt::KeypadModifier) || (symbol >= 0xff80 && symbol <= 0xffbd)) {
+        const int key = event.key();
+        if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+            return std::u32string(1, static_cast<char32_t>(key));
+        return {};
+    }
+    if (control) {
+        const int key = event.key();
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return std::u32string(1, static_cast<char32_t>(key - Qt::Key_A + 1));
+        switch (key) {
+        case Qt::Key_BracketLeft:
+            return U"\x1b";
+        case Qt::Key_Backslash:
+            return U"\x1c";
+        case Qt::Key_BracketRight:
+            return U"\x1d";
+        case Qt::Key_AsciiCircum:
+            return U"\x1e";
+        case Qt::Key_Underscore:
+            return U"\x1f";
+        default:
+            return {};  // Ctrl+Insert, Ctrl+arrows, Ctrl+digits and the like
+        }
+    }
+    return event.text().toStdU32String();
+}
+
+// Characters `start` to `end` of a text of `length` characters, in order and
+// inside it; an `end` below 0 is the end of the text.
+std::pair<int, int> rangeOf(int start, int end, int length)
+{
+    start = qBound(0, start, length);
+    end = end < 0 ? length : qBound(0, end, length);
+    return {std::min(start, end), std::max(start, end)};
+}
+
+}  // namespace
+
+TEdit::TEdit(TForm* owner, const char* name, TBounds bounds, const char* text)
+    : QLineEdit(QString::fromUtf8(text), owner), owner_(owner)
+{
+    setMaxLength(std::numeric_limits<int>::max());  // Qt's default would cut a paste at 32767
+    owner->place(this, name, bounds);
+    owner->addControl(this);
+}
+
+void TEdit::FitText(std::string_view alphabet, int length)
+{
+    // A line edit scrolls its text unless the text, one pixel and the font's
+    // widest overhangs on either side fit between its two-pixel margins
+    // inside the contents rectangle; the cursor's width is kept free too.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this) - textMargins();
+    const int room = inside.width() - 2 * 2 - 1 - style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, this);
+    QFont fitted = font();
+    for (int pixels = fitted.pixelSize(); pixels > 6; --pixels) {
+        fitted.setPixelSize(pixels);
+        const QFontMetricsF metrics(fitted);
+        qreal widest = 0;
+        for (const char c : alphabet)
+            widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(c)));
+        const QFontMetrics whole(fitted);
+        const int overhangs = std::max(0, -whole.minLeftBearing()) + std::max(0, -whole.minRightBearing());
+        if (qRound(widest * length) + overhangs <= room)
+            break;
+    }
+    if (fitted != font())
+        setFont(fitted);
+}
+
+std::string TEdit::Text() const { return text().toStdString(); }
+
+void TEdit::SetText(std::string_view text)
+{
+    const QString value = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // A screen reader would take the change for typing in the edit it is
+    // about to enter, and read the value twice and no name.
+    const Unannounced quiet(hasFocus() ? nullptr : this);
+    setText(value);
+}
+
+QRect TEdit::characterRect(int offset) const
+{
+    const QString whole = text();
+    offset = qBound(0, offset, int(whole.size()));
+    const QFontMetrics metrics(font());
+    const int cursor = cursorPosition();
+    const int x = cursorRect().center().x() + metrics.horizontalAdvance(whole.left(offset))
+                - metrics.horizontalAdvance(whole.left(cursor));
+    const int width = offset < whole.size() ? metrics.horizontalAdvance(whole.at(offset)) : 1;
+    const QRect local(x, cursorRect().top(), width, cursorRect().height());
+    return QRect(mapToGlobal(local.topLeft()), local.size());
+}
+
+void TEdit::SetFocus()
+{
+    owner_->rules_.handlerSetsFocus();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TEdit::SelectAll() { selectAll(); }
+
+forms::KeyFilter TEdit::keyFilter() { return owner_->rules_.keyFilter(owner_->controlOf(this)); }
+
+void TEdit::Describe(std::string_view name, std::string_view description)
+{
+    setAccessibleName(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    const QString described = QString::fromUtf8(description.data(), qsizetype(description.size()));
+    setAccessibleDescription(described);
+    setToolTip(described);
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (const std::u32string typed = typedCharacters(*event); OnKeyPress && !typed.empty()) {
+        const forms::Typing typing = forms::typeKey(typed, event->modifiers() & Qt::ControlModifier, keyFilter());
+        if (typing.editsOwn)
+            QLineEdit::keyPressEvent(event);
+        else
+            type(typing.steps);
+        event->accept();
+        return;
+    }
+    if (!isReadOnly() && event->matches(QKeySequence::Paste)) {
+        pasteFrom(QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
+    if (!OnKeyPress) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // The key types nothing the filter saw, so the edit gets it without its
+    // text: it edits and moves by the key, and inserts nothing whatever the
+    // layout and the modifiers (Ctrl+Super+љ, Ctrl+AltGr+€, a bidi mark).
+    QKeyEvent textless(event->type(), event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
+                       event->nativeModifiers(), QString(), event->isAutoRepeat(), event->count(), event->device());
+    QLineEdit::keyPressEvent(&textless);
+    event->setAccepted(textless.isAccepted());
+}
+
+void TEdit::type(const std::vector<forms::TypingStep>& steps)
+{
+    for (const forms::TypingStep& step : steps) {
+        if (step.kind == forms::TypingStep::Kind::Erase)
+            backspace();
+        else
+            insert(QString::fromStdU32String(step.text));
+    }
+}
+
+void TEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A middle click pastes the X11 selection.
+    if (!isReadOnly() && event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        const int at = cursorPosition();  // not over the selection
+        pasteText(QGuiApplication::clipboard()->text(QClipboard::Selection), at, at, true);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // Qt names its menu's actions by their (translated) texts only, each with
+    // the shortcut Qt would offer after a tab. The Ctrl+letter ones type
+    // control codes here, so the menu shows the keys that do work, or none.
+    const std::pair<QString, QKeySequence> working[] = {
+        {QLineEdit::tr("Cu&t"), QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+        {QLineEdit::tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+        {QLineEdit::tr("&Paste"), QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
+    };
+    for (QAction* action : menu->actions()) {
+        const QString name = action->text().section(u'\t', 0, 0);
+        QString text = name;
+        for (const auto& [command, keys] : working)
+            if (name == command)
+                text += u'\t' + keys.toString(QKeySequence::NativeText);
+        action->setText(text);
+        if (name == working[2].first) {
+            action->disconnect(this);
+            connect(action, &QAction::triggered, this, [this] { pasteFrom(QClipboard::Clipboard); });
+        }
+    }
+    refusal_.clear();
+    menu->exec(event->globalPos());
+    // On X11 the window has the keyboard back only once the X server has
+    // ended the menu's grab, a moment after the menu is gone; that focus-in
+    // hides any tooltip. A paste the menu brought and refused says why again
+    // then.
+    if (QWindow* shown = window()->windowHandle(); shown && !refusal_.isEmpty()) {
+        struct FocusBack : QObject {
+            TEdit* edit;
+            QString reason;
+            FocusBack(TEdit* edit, QString reason) : QObject(edit), edit(edit), reason(std::move(reason)) {}
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::FocusIn) {
+                    QTimer::singleShot(0, edit, [edit = edit, reason = reason] { edit->showRefusal(reason); });
+                    deleteLater();
+                }
+                return false;
+            }
+        };
+        auto* focusBack = new FocusBack(this, refusal_);
+        shown->installEventFilter(focusBack);
+        QTimer::singleShot(1000, focusBack, &QObject::deleteLater);  // a later focus-in is another matter
+    }
+}
+
+void TEdit::showRefusal(const QString& reason)
+{
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this);
+}
+
+void TEdit::pasteFrom(QClipboard::Mode mode)
+{
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    pasteText(QGuiApplication::clipboard()->text(mode), start, start + selectionLength(), true);
+}
+
+bool TEdit::pasteText(const QString& pasted, int start, int end, bool byUser)
+{
+    const auto [from, to] = rangeOf(start, end, int(text().size()));
+    const std::u16string_view units(QStringView(pasted).utf16(), std::size_t(pasted.size()));
+    const forms::Control control = owner_->controlOf(this);
+    return byUser ? owner_->rules_.paste(control, units, from, to) : owner_->rules_.write(control, units, from, to);
+}
+
+bool TEdit::insertText(int at, const QString& inserted)
+{
+    const int length = int(text().size());
+    at = qBound(0, at, length);
+    const forms::Selection before = selection();
+    if (!pasteText(inserted, at, at, false))
+        return false;
+    select(forms::afterInsert(before, at, int(text().size()) - length));
+    return true;
+}
+
+bool TEdit::enterFromOutside(const QString& written)
+{
+    return owner_->rules_.admitWrite(owner_->controlOf(this), {QStringView(written).utf16(), std::size_t(written.size())});
+}
+
+bool TEdit::focusFromOutside()
+{
+    const forms::Control control = owner_->controlOf(this);
+    return control == forms::NoControl || owner_->rules_.focusFromOutside(control);
+}
+
+forms::Selection TEdit::selection() const
+{
+    if (!hasSelectedText())
+        return {cursorPosition(), cursorPosition()};
+    return {cursorPosition() == selectionStart() ? selectionEnd() : selectionStart(), cursorPosition()};
+}
+
+void TEdit::select(forms::Selection selection) { setSelection(selection.anchor, selection.cursor - selection.anchor); }
+
+void TEdit::eraseText(int start, int end)
+{
+    const auto [from, to] = rangeOf(start, end, int(text().size()));
+    if (from == to)
+        return;  // an empty range holds nothing to erase
+    const forms::Selection before = selection();
+    setSelection(from, to - from);
+    del();
+    select(forms::afterErase(before, from, to));
+}
+
+void TEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    QLineEdit::dragMoveEvent(event);
+    if (event->source() != this && event->isAccepted())
+        event->setDropAction(Qt::CopyAction);  // a drop never takes text out of another field
+}
+
+void TEdit::dropEvent(QDropEvent* event)
+{
+    // Text dragged within the edit only moves; anything else is a paste where
+    // it lands, into a field that has to be entered first.
+    if (event->source() == this || isReadOnly() || !event->mimeData()->hasText()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    if (const forms::Control control = owner_->controlOf(this); control != forms::NoControl
+        && owner_->focusWidget() != this && !owner_->rules_.moveFocus(control, forms::Route::Drop)) {
+        event->ignore();
+        return;
+    }
+    if (const int at = cursorPositionAt(event->position().toPoint()); pasteText(event->mimeData()->text(), at, at, true))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    // A commit is one input: it goes in whole, as the filter leaves each of
+    // its characters, when every one of them passes, and otherwise not at
+    // all. The edit drops the selected text as soon as a composition
+    // starts; what it held is kept until the composition ends, and comes
+    // back when the commit was refused or the composition given up.
+    // An event that commits nothing may still end the composition, or
+    // change the text around the cursor as the input method asks.
+    // The first composition shown in the field the focus came to after one
+    // was given up is that one again when it has the same text.
+    if (abandoned.next && !(event->preeditString().isEmpty() && event->commitString().isEmpty())) {
+        const auto stale = std::exchange(abandoned, {});
+        if (stale.next == this && preedit_.isEmpty() && event->commitString().isEmpty()
+            && event->preeditString() == stale.text) {
+            event->accept();
+            return;
+        }
+    }
+    const std::u32string committed = event->commitString().toStdU32String();
+    const std::optional<std::u32string> kept = forms::committedText(committed, keyFilter());
+    if (preedit_.isEmpty() && !event->preeditString().isEmpty())
+        beforeComposing_ = {text(), selection()};
+    const bool composing = !preedit_.isEmpty();
+    preedit_ = event->preeditString();
+    if (committed.empty() || kept == committed) {
+        QLineEdit::inputMethodEvent(event);
+    } else if (kept || composing || !preedit_.isEmpty()) {
+        QInputMethodEvent filtered(event->preeditString(), event->attributes());
+        if (kept)
+            filtered.setCommitString(QString::fromStdU32String(*kept), event->replacementStart(), event->replacementLength());
+        QLineEdit::inputMethodEvent(&filtered);
+    }
+    if (!preedit_.isEmpty())
+        return;
+    if (const auto before = std::exchange(beforeComposing_, std::nullopt); before && !kept) {
+        if (text() != before->first)
+            setText(before->first);
+        select(before->second);
+    }
+}
+
+void TEdit::focusInEvent(QFocusEvent* event)
+{
+    if (!abandoned.text.isEmpty())
+        abandoned = abandoned.next ? decltype(abandoned){} : decltype(abandoned){abandoned.text, this};
+    QLineEdit::focusInEvent(event);
+}
+
+void TEdit::focusOutEvent(QFocusEvent* event)
+{
+    // The edit left drops its selection; a screen reader, still on it until
+    // it hears of the next one, would say so before naming that one.
+    const Unannounced quiet(this);
+    QLineEdit::focusOutEvent(event);
+}
+
+void TEdit::commitPending()
+{
+    if (preedit_.isEmpty())
+        return;
+    const QString given = preedit_;
+    // The input method commits through inputMethodEvent, where it is
+    // filtered; one that does not (or no longer has this edit) has its
+    // composition committed here and then dropped.
+    const bool focused = hasFocus();
+    if (focused)
+        QGuiApplication::inputMethod()->commit();
+    if (!preedit_.isEmpty()) {
+        QInputMethodEvent commit;
+        commit.setCommitString(preedit_);
+        inputMethodEvent(&commit);
+        if (focused)
+            QGuiApplication::inputMethod()->reset();
+    }
+    abandoned = {given, nullptr};
+}

@@ -1,0 +1,246 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+// The form: its font, size and place on the screen, its controls in tab
+// order, and the window operations that its rules call.
+
+#include "forms.h"
+
+#include "accessible.h"
+#include "atspi.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// MS Sans Serif where it is installed. Elsewhere a font of Arial's widths,
+// which keeps 16 bold binary digits inside their field, and failing that the
+// system's own. One pass over the installed families: asking fontconfig about
+// each name in turn would cost more than the rest of the start.
+QString formFontFamily()
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const QLatin1String wanted : {QLatin1String("MS Sans Serif"), QLatin1String("Microsoft Sans Serif"),
+                                       QLatin1String("Arial"), QLatin1String("Liberation Sans"), QLatin1String("Arimo"),
+                                       QLatin1String("Nimbus Sans")})
+        for (const QString& family : installed)  // "Family" or "Family [Foundry]"
+            if (family.startsWith(wanted, Qt::CaseInsensitive)
+                && (family.size() == wanted.size() || family.mid(wanted.size()).startsWith(QLatin1String(" ["))))
+                return family;
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+}  // namespace
+
+TForm::TForm(const char* name, TBounds outer, const char* caption)
+    : announcer_(std::make_unique<Announcer>(this)), outer_(outer), scale_(logicalDpiY() / 96.0)
+{
+    static std::once_flag accessibleFactory;
+    std::call_once(accessibleFactory, [] {
+        QAccessible::installFactory(formsAccessible);
+        guardAtSpiCalls();
+    });
+    if (TApplication* application = Application()) {
+        if (!application->mainForm_)
+            application->mainForm_ = this;
+        std::erase_if(application->forms_, [](const QPointer<TForm>& form) { return form.isNull(); });
+        application->forms_.emplace_back(this);
+    }
+    setObjectName(QString::fromUtf8(name));
+    setWindowTitle(QString::fromUtf8(caption));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    QFont font;
+    font.setFamily(formFontFamily());
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(qRound(16 * scale_));
+    font.setBold(true);
+    setFont(font);
+    keepOnScreen();
+    fitOuterSize();
+}
+
+TForm::~TForm() = default;
+
+// The designed position where the whole window fits on the screen's
+// available area; otherwise the window moves (it never shrinks) so that as
+// much of it as possible lies there, its title bar first.
+void TForm::keepOnScreen()
+{
+    const QRect available = screen()->availableGeometry();
+    const TBounds kept = forms::keptOnScreen(
+        {qRound(outer_.left * scale_), qRound(outer_.top * scale_), qRound(outer_.width * scale_), qRound(outer_.height * scale_)},
+        {available.x(), available.y(), available.width(), available.height()});
+    move(kept.left, kept.top);
+}
+
+void TForm::addControl(QWidget* control)
+{
+    tabOrder_.push_back(control);
+    control->installEventFilter(this);
+}
+
+void TForm::place(QWidget* control, const char* name, TBounds bounds) const
+{
+    control->setObjectName(QString::fromUtf8(name));
+    control->setGeometry(qRound(bounds.left * scale_), qRound(bounds.top * scale_), qRound(bounds.width * scale_),
+                         qRound(bounds.height * scale_));
+}
+
+// The outer size includes the frame, which is known only once the window
+// manager has framed the window; until then the whole size is the client's.
+void TForm::fitOuterSize()
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    resize(qRound(outer_.width * scale_) - frame.left() - frame.right(),
+           qRound(outer_.height * scale_) - frame.top() - frame.bottom());
+    framed_ = !frame.isNull();
+}
+
+forms::Control TForm::controlOf(const QObject* object) const
+{
+    const auto at = std::find(tabOrder_.begin(), tabOrder_.end(), object);
+    return at == tabOrder_.end() ? forms::NoControl : static_cast<forms::Control>(at - tabOrder_.begin());
+}
+
+int TForm::controlCount() const { return static_cast<int>(tabOrder_.size()); }
+
+forms::Control TForm::focused() const { return controlOf(focusWidget()); }
+
+bool TForm::hasExit(forms::Control control) const
+{
+    const auto* edit = dynamic_cast<const TEdit*>(widget(control));
+    return edit && edit->OnExit;
+}
+
+void TForm::commitPending(forms::Control edit) { static_cast<TEdit*>(widget(edit))->commitPending(); }
+
+void TForm::runExit(forms::Control edit)
+{
+    auto* sender = static_cast<TEdit*>(widget(edit));
+    Application()->Guard([&] { sender->OnExit(sender); });
+}
+
+void TForm::focus(forms::Control control, forms::Route route)
+{
+    static constexpr Qt::FocusReason reasons[] = {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::MouseFocusReason,
+                                                  Qt::MouseFocusReason, Qt::OtherFocusReason};
+    widget(control)->setFocus(reasons[static_cast<int>(route)]);
+}
+
+void TForm::announceRefusal(forms::Control edit)
+{
+    const auto* refused = static_cast<const TEdit*>(widget(edit));
+    announcer_->Announce(QString::fromStdString(forms::refusalText(
+        refused->Text(), refused->accessibleName().toStdString(), refused->accessibleDescription().toStdString())));
+}
+
+bool TForm::readOnly(forms::Control edit) const { return static_cast<const TEdit*>(widget(edit))->isReadOnly(); }
+
+void TForm::refusePaste(forms::Control edit, const std::string& reason)
+{
+    // The reason is shown where the user is looking once the menu or the
+    // drag that brought the paste is gone.
+    auto* refused = static_cast<TEdit*>(widget(edit));
+    QApplication::beep();
+    refused->refusal_ = QString::fromStdString(reason);
+    QTimer::singleShot(0, refused, [refused, reason = refused->refusal_] { refused->showRefusal(reason); });
+}
+
+bool TForm::filterKey(forms::Control edit, char32_t& key)
+{
+    auto* filtered = static_cast<TEdit*>(widget(edit));
+    return !filtered->OnKeyPress || Application()->Guard([&] { filtered->OnKeyPress(filtered, key); });
+}
+
+bool TForm::cleanPaste(forms::Control edit, std::u16string& text)
+{
+    auto* pasted = static_cast<TEdit*>(widget(edit));
+    if (!pasted->OnPaste)
+        return true;
+    std::string cleaned = QStringView(text.data(), qsizetype(text.size())).toString().toStdString();
+    if (!Application()->Guard([&] { pasted->OnPaste(pasted, cleaned); }))
+        return false;
+    text = QString::fromStdString(cleaned).toStdU16String();
+    return true;
+}
+
+void TForm::replace(forms::Control edit, int from, int to, std::u16string_view text)
+{
+    auto* replaced = static_cast<TEdit*>(widget(edit));
+    if (from == to) {
+        replaced->deselect();
+        replaced->setCursorPosition(from);
+    } else {
+        replaced->setSelection(from, to - from);
+    }
+    if (!text.empty() || from != to)
+        replaced->insert(QStringView(text.data(), qsizetype(text.size())).toString());
+}
+
+void TForm::selectAll(forms::Control control)
+{
+    if (auto* edit = dynamic_cast<TEdit*>(widget(control)))
+        edit->selectAll();
+}
+
+// A screen reader waits for its request to move the focus to return, so the
+// exit that move is due runs only once the event is over.
+void TForm::settleLater()
+{
+    QMetaObject::invokeMethod(this, [this] { rules_.settle(); }, Qt::QueuedConnection);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        rules_.focusArrived(controlOf(watched));
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TForm::focusNextPrevChild(bool next)
+{
+    if (tabOrder_.empty())
+        return false;
+    rules_.tab(next);
+    return true;
+}
+
+bool TForm::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        // The first control starts with the focus and, as when entered by
+        // keyboard, its text selected.
+        if (!shown_) {
+            shown_ = true;
+            rules_.start();
+        }
+        [[fallthrough]];
+    case QEvent::Move:
+    case QEvent::WindowActivate:
+        if (!framed_)
+            fitOuterSize();
+        // A box a window manager minimised comes back with its form.
+        if (QWidget* box = QApplication::activeModalWidget();
+            event->type() == QEvent::WindowActivate && box && box != this && box->isMinimized()) {
+            box->showNormal();
+            box->raise();
+            box->activateWindow();
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,18 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+// What the port's files share of windows.
+
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+// The text of `window`.
+std::wstring textOf(HWND window);
+
+// MS Sans Serif, bold, `height` pixels from top to bottom of its characters.
+HFONT formFont(int height);

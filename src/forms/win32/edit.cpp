@@ -1,0 +1,429 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+// The edit: its messages turned into the form's rules (keys, pastes,
+// writes from outside, input method commits), and its refusal alert.
+
+#include "forms.h"
+
+#include "accessible.h"
+#include "controls.h"
+#include "messages.h"
+
+#include <commctrl.h>
+#include <imm.h>
+#include <oleacc.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// What a keypad key types (VK_NUMPAD0 to VK_DIVIDE, NumLock on): its digit
+// or sign; the decimal and separator keys as the keyboard layout has them.
+char32_t keypadCharacter(UINT key)
+{
+    if (key <= VK_NUMPAD9)
+        return U'0' + (key - VK_NUMPAD0);
+    if (key == VK_DECIMAL || key == VK_SEPARATOR)
+        if (const UINT character = MapVirtualKeyW(key, MAPVK_VK_TO_CHAR) & 0xffff)
+            return character;
+    static constexpr char32_t signs[] = {U'*', U'+', U',', U'-', U'.', U'/'};  // VK_MULTIPLY to VK_DIVIDE
+    return signs[key - VK_MULTIPLY];
+}
+
+// A text of Windows as the form's rules take it; the same UTF-16 units.
+std::u16string_view utf16View(std::wstring_view text)
+{
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
+}
+
+std::wstring utf16(std::u32string_view text)
+{
+    std::wstring wide;
+    for (const char32_t c : text) {
+        if (c < 0x10000) {
+            wide += wchar_t(c);
+        } else {
+            wide += wchar_t(0xd800 + ((c - 0x10000) >> 10));
+            wide += wchar_t(0xdc00 + ((c - 0x10000) & 0x3ff));
+        }
+    }
+    return wide;
+}
+
+std::u32string utf32(std::wstring_view text)
+{
+    std::u32string wide;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t unit = text[i];
+        if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff)
+            wide += 0x10000 + ((unit - 0xd800) << 10) + (char32_t(text[++i]) - 0xdc00);
+        else
+            wide += unit;
+    }
+    return wide;
+}
+
+}  // namespace
+
+TEdit::TEdit(TForm* owner, const char* name, TBounds bounds, const char* text)
+    : TControl(owner, WC_EDITW, name, bounds, text, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE)
+{
+    SendMessageW(handle_, EM_SETLIMITTEXT, 0, 0);  // no limit but the system's
+    owner->tabOrder_.push_back(this);
+    owner->place(*this);
+}
+
+TEdit::~TEdit()
+{
+    if (font_)
+        DeleteObject(font_);
+}
+
+std::string TEdit::Text() const { return Narrow(textOf(handle_)); }
+
+void TEdit::SetText(std::string_view text)
+{
+    const std::wstring wide = Wide(text);
+    byDefault(WM_SETTEXT, 0, LPARAM(wide.c_str()));
+}
+
+void TEdit::SetFocus()
+{
+    owner_->rules_.handlerSetsFocus();
+    ::SetFocus(handle_);
+}
+
+void TEdit::SelectAll() { SendMessageW(handle_, EM_SETSEL, 0, -1); }
+
+void TEdit::Describe(std::string_view name, std::string_view description)
+{
+    // A screen reader names the edit by the label made just before it; the
+    // name is kept for what it is told of a refusal.
+    name_ = name;
+    description_ = Wide(description);
+    if (owner_->tooltip_)
+        owner_->addTip(*this);
+}
+
+void TEdit::FitText(std::string_view alphabet, int length)
+{
+    alphabet_ = alphabet;
+    length_ = length;
+    fit();
+}
+
+// The room an edit leaves its text: the client area less its margins and
+// the caret; a wider text scrolls.
+void TEdit::fit()
+{
+    if (length_ == 0)
+        return;
+    RECT client{};
+    GetClientRect(handle_, &client);
+    const auto margins = DWORD(SendMessageW(handle_, EM_GETMARGINS, 0, 0));
+    const int room = client.right - LOWORD(margins) - HIWORD(margins) - 1;
+    const std::wstring alphabet = Wide(alphabet_);
+    const HDC dc = GetDC(handle_);
+    HFONT fitted = nullptr;
+    // The form's own font first: most edits keep it, and a font made is a
+    // font matched, which costs the start.
+    for (int height = owner_->scaled(16); height > 6 && !fitted; --height) {
+        const bool formsOwn = height == owner_->scaled(16);
+        const HFONT font = formsOwn ? owner_->font_ : formFont(height);
+        const HGDIOBJ before = SelectObject(dc, font);
+        int widest = 0;
+        for (const wchar_t c : alphabet) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, &c, 1, &size);
+            widest = std::max(widest, int(size.cx));
+        }
+        SelectObject(dc, before);
+        if (widest * length_ <= room || height == 7)
+            fitted = font;
+        else if (!formsOwn)
+            DeleteObject(font);
+    }
+    ReleaseDC(handle_, dc);
+    SendMessageW(handle_, WM_SETFONT, WPARAM(fitted), TRUE);
+    if (font_)
+        DeleteObject(font_);
+    font_ = fitted == owner_->font_ ? nullptr : fitted;  // the form's font is the form's to delete
+}
+
+namespace {
+
+// Whether `message`, sent to an edit, may change its text (WM_SETTEXT,
+// EM_REPLACESEL and WM_PASTE aside, which go in as pastes).
+bool edits(UINT message, WPARAM wParam)
+{
+    switch (message) {
+    case WM_CHAR:
+    case WM_UNICHAR:
+    case WM_IME_CHAR:
+    case WM_CLEAR:
+    case WM_CUT:
+    case WM_UNDO:
+    case EM_UNDO:
+        return true;
+    case WM_KEYDOWN:
+        return wParam == VK_DELETE || wParam == VK_BACK || wParam == VK_INSERT;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The keyboard reaches only the edit that has the focus; another
+    // program's message that edits one without it is a write from outside,
+    // which leaves the focused field first, as a click here would.
+    if (edits(message, wParam) && GetFocus() != handle_ && !admitWrite(u""))
+        return message == WM_UNICHAR ? FALSE : 0;
+    switch (message) {
+    case WM_KEYDOWN:
+        return keyDown(wParam, lParam);
+    case WM_KEYUP:
+        keypadTyped_ = false;
+        break;
+    case WM_CHAR:
+        return character(wParam, lParam);
+    case WM_UNICHAR:
+        // A character sent as UTF-32, by another program or an input method:
+        // typed as any other.
+        if (wParam == UNICODE_NOCHAR)
+            return TRUE;
+        if (OnKeyPress) {
+            typed(char32_t(wParam), lParam);
+            return FALSE;
+        }
+        break;
+    case WM_GETOBJECT:
+        return answerObject(wParam, lParam);
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case WM_IME_COMPOSITION:
+        return composition(message, wParam, lParam);
+    // Text another program writes (a dictation tool, assistive technology
+    // through the system's object) goes in as a paste: cleaned, its first
+    // line, refused whole over the limit. The program's own writes go past.
+    // Into a field without the focus, it is a click there first.
+    case WM_SETTEXT:
+        return writeFromOutside(lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", false) ? TRUE : FALSE;
+    case EM_REPLACESEL:
+        writeFromOutside(lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", true);
+        return 0;
+    case WM_PASTE:
+        paste();
+        return 0;
+    case WM_MBUTTONUP:
+        return 0;  // Windows' edit does nothing with it; Wine's pastes the clipboard
+    default:
+        break;
+    }
+    return byDefault(message, wParam, lParam);
+}
+
+LRESULT TEdit::keyDown(WPARAM key, LPARAM lParam)
+{
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool alt = GetKeyState(VK_MENU) < 0;
+    // Wine's edit pastes on Shift+Insert whatever else is held, without
+    // WM_PASTE, past the clean-up and the limit: every Shift+Insert is the
+    // form's paste.
+    if (key == VK_INSERT && shift) {
+        paste();
+        return 0;
+    }
+    if (key == VK_BACK)
+        controlBackspace_ = control && !alt;
+    // What Ctrl+letter does is the control code it types, which the filter
+    // sees; Wine's edit would select all on Ctrl+A by itself.
+    if (control && !alt && key >= 'A' && key <= 'Z')
+        return 0;
+    // A keypad key types its own character with Ctrl held too, which the
+    // system's layout does not give (Wine types Ctrl+5 as a control code);
+    // whatever the system then types for it is dropped. (Alt with the keypad
+    // composes a character by its code, and is left alone.)
+    keypadTyped_ = false;
+    if (control && !alt && OnKeyPress && key >= VK_NUMPAD0 && key <= VK_DIVIDE) {
+        typed(keypadCharacter(UINT(key)), lParam);
+        keypadTyped_ = true;
+        return 0;
+    }
+    return byDefault(WM_KEYDOWN, key, lParam);
+}
+
+LRESULT TEdit::character(WPARAM wParam, LPARAM lParam)
+{
+    if (std::exchange(keypadTyped_, false))
+        return 0;
+    if (!OnKeyPress)
+        return byDefault(WM_CHAR, wParam, lParam);
+    const auto unit = char16_t(wParam);
+    if (unit >= 0xd800 && unit <= 0xdbff) {
+        highSurrogate_ = unit;
+        return 0;
+    }
+    char32_t key = unit;
+    if (unit >= 0xdc00 && unit <= 0xdfff && highSurrogate_)
+        key = 0x10000 + ((char32_t(highSurrogate_) - 0xd800) << 10) + (unit - 0xdc00);
+    highSurrogate_ = 0;
+    // Windows types 127 for Ctrl+Backspace, which Wine types as 8.
+    if (key == u'\b' && std::exchange(controlBackspace_, false))
+        key = 0x7f;
+    return typed(key, lParam);
+}
+
+LRESULT TEdit::answerObject(WPARAM wParam, LPARAM lParam)
+{
+    // What it takes as its description, and a value set by assistive
+    // technology goes in as a paste; and the last refusal, as an alert.
+    if (const LRESULT object = accessibleObject(
+            handle_, wParam, lParam,
+            {.description = description_, .setValue = [this](const std::wstring& value) {
+                 return writeFromOutside(value, false);
+             }}))
+        return object;
+    // The alert only says what was refused: nothing is written through it.
+    if (const LRESULT object = accessibleObject(
+            handle_, wParam, lParam, {.object = RefusalObject, .name = refusal_, .role = ROLE_SYSTEM_ALERT, .readOnly = true}))
+        return object;
+    return byDefault(WM_GETOBJECT, wParam, lParam);
+}
+
+LRESULT TEdit::composition(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!OnKeyPress)
+        return byDefault(message, wParam, lParam);
+    // The composition shows in the input method's own window, not in the
+    // field: the edit would put it over the selection, which is then gone
+    // whatever the commit turns out to be.
+    if (message != WM_IME_COMPOSITION)
+        return DefWindowProcW(handle_, message, wParam, lParam);
+    constexpr LPARAM result = GCS_RESULTSTR | GCS_RESULTCLAUSE | GCS_RESULTREADSTR | GCS_RESULTREADCLAUSE;
+    if (lParam & GCS_RESULTSTR)
+        commit();
+    if (lParam & ~result)
+        return DefWindowProcW(handle_, message, wParam, lParam & ~result);
+    return 0;
+}
+
+LRESULT TEdit::typed(char32_t key, LPARAM lParam)
+{
+    const forms::Typing typing = forms::typeKey(std::u32string(1, key), false, owner_->rules_.keyFilter(owner_->controlOf(handle_)));
+    if (typing.editsOwn) {
+        if (key == U'\b')
+            erase();
+        else
+            for (const wchar_t unit : utf16(std::u32string(1, key)))
+                byDefault(WM_CHAR, unit, lParam);
+        return 0;
+    }
+    for (const forms::TypingStep& step : typing.steps) {
+        if (step.kind == forms::TypingStep::Kind::Erase) {
+            erase();
+        } else {
+            const std::wstring text = utf16(step.text);
+            byDefault(EM_REPLACESEL, TRUE, LPARAM(text.c_str()));
+        }
+    }
+    return 0;
+}
+
+void TEdit::paste()
+{
+    std::wstring pasted;
+    if (OpenClipboard(handle_)) {
+        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT))
+            if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+                pasted = text;
+                GlobalUnlock(data);
+            }
+        CloseClipboard();
+    }
+    // Another program's WM_PASTE may come to an edit without the focus.
+    const forms::Control control = owner_->controlOf(handle_);
+    if (pasted.empty() || (GetFocus() != handle_ && !admitWrite(utf16View(pasted))))
+        return;
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(handle_, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    owner_->rules_.paste(control, utf16View(pasted), int(start), int(end));
+}
+
+bool TEdit::admitWrite(std::u16string_view written)
+{
+    // Leaving the focused field may bring a box. It opens once the write
+    // has its answer: the program that sent it (a screen reader, through
+    // the system's object or the program's own) waits for that answer, and
+    // must not wait while the user reads a box it cannot read.
+    const auto admit = [&] { return owner_->rules_.admitWrite(owner_->controlOf(handle_), written); };
+    TApplication* application = Application();
+    return application ? application->answerFirst(admit) : admit();
+}
+
+bool TEdit::writeFromOutside(const std::wstring& written, bool overSelection)
+{
+    const forms::Control control = owner_->controlOf(handle_);
+    if (!admitWrite(utf16View(written)))
+        return false;
+    // The selection as the write finds it: leaving the focused field may
+    // have rewritten this one.
+    DWORD start = 0;
+    auto end = DWORD(GetWindowTextLengthW(handle_));
+    if (overSelection)
+        byDefault(EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    return owner_->rules_.write(control, utf16View(written), int(start), int(end));
+}
+
+// Erases the selection, or else the character before the cursor, as
+// Backspace does; Wine's edit ignores Backspace while Ctrl is held (Ctrl+H).
+void TEdit::erase()
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(handle_, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    if (start == end) {
+        if (start == 0)
+            return;
+        const std::wstring text = textOf(handle_);
+        const bool pair = start >= 2 && IS_LOW_SURROGATE(text[start - 1]) && IS_HIGH_SURROGATE(text[start - 2]);
+        start -= pair ? 2 : 1;
+        byDefault(EM_SETSEL, start, end);
+    }
+    byDefault(EM_REPLACESEL, TRUE, LPARAM(L""));
+}
+
+// An input method's commit is one input: it goes in whole, as the filter
+// leaves each character, when every character passes, and otherwise
+// nothing changes.
+void TEdit::commit()
+{
+    const HIMC context = ImmGetContext(handle_);
+    if (!context)
+        return;
+    const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+    std::wstring result(bytes > 0 ? std::size_t(bytes) / sizeof(wchar_t) : 0, L'\0');
+    if (!result.empty())
+        ImmGetCompositionStringW(context, GCS_RESULTSTR, result.data(), DWORD(result.size() * sizeof(wchar_t)));
+    ImmReleaseContext(handle_, context);
+    const auto kept = forms::committedText(utf32(result), owner_->rules_.keyFilter(owner_->controlOf(handle_)));
+    if (!kept)
+        return;
+    const std::wstring text = utf16(*kept);
+    byDefault(EM_REPLACESEL, TRUE, LPARAM(text.c_str()));
+}
+
+// An input method's composition goes in as its result, through commit().
+void TEdit::commitPending()
+{
+    if (const HIMC context = ImmGetContext(handle_)) {
+        ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+        ImmReleaseContext(handle_, context);
+    }
+}

@@ -1,0 +1,470 @@
+// SPDX-FileCopyrightText: 2026 The Konvert developers
+// SPDX-License-Identifier: MIT
+// The form: its window, font and place at every DPI, its controls in tab
+// order, the mouse after a refused move, and the window operations that its
+// rules call.
+
+#include "forms.h"
+
+#include "accessible.h"
+#include "controls.h"
+#include "messages.h"
+#include "system_function.h"
+
+#include <commctrl.h>
+#include <oleacc.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr UINT_PTR RefusalTimer = 1;
+constexpr wchar_t FormClass[] = L"KonvertForm";
+
+UINT dpiOf(HWND window)
+{
+    static const auto getDpiForWindow = systemFunction<UINT(WINAPI*)(HWND)>(L"user32.dll", "GetDpiForWindow");
+    if (getDpiForWindow && window)
+        if (const UINT dpi = getDpiForWindow(window))
+            return dpi;
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return UINT(dpi);
+}
+
+// Finds the message box that a form owns (not one of its tooltips):
+// `found` is the form and, once found, the box. (GetLastActivePopup does not
+// give the box under Wine.)
+BOOL CALLBACK findBox(HWND candidate, LPARAM found)
+{
+    auto& [form, box] = *reinterpret_cast<std::pair<HWND, HWND>*>(found);
+    wchar_t kind[8] = {};
+    GetClassNameW(candidate, kind, 8);
+    if (GetWindow(candidate, GW_OWNER) != form || std::wstring_view(kind) != L"#32770" || !IsWindowVisible(candidate))
+        return TRUE;
+    box = candidate;
+    return FALSE;
+}
+
+}  // namespace
+
+TForm::TForm(const char*, TBounds outer, const char* caption) : outer_(outer)
+{
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    static const ATOM registered = [instance] {
+        WNDCLASSEXW form{};
+        form.cbSize = sizeof form;
+        form.lpfnWndProc = windowProc;
+        form.hInstance = instance;
+        form.hIcon = LoadIconW(instance, L"MAINICON");
+        form.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                     GetSystemMetrics(SM_CYSMICON), 0));
+        form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+        form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        form.lpszClassName = FormClass;
+        return RegisterClassExW(&form);
+    }();
+    (void)registered;
+    // Made where it was designed, then scaled for the DPI of the screen there.
+    CreateWindowExW(0, FormClass, Wide(caption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, outer.left, outer.top,
+                    outer.width, outer.height, nullptr, nullptr, instance, this);
+    dpi_ = dpiOf(handle_);
+    font_ = formFont(scaled(16));
+    SetWindowPos(handle_, nullptr, scaled(outer.left), scaled(outer.top), scaled(outer.width), scaled(outer.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    keepOnScreen();
+    if (TApplication* application = Application()) {
+        if (!application->mainForm_)
+            application->mainForm_ = this;
+        application->forms_.push_back(this);
+    }
+}
+
+TForm::~TForm()
+{
+    if (TApplication* application = Application()) {
+        std::erase(application->forms_, this);
+        if (application->mainForm_ == this)
+            application->mainForm_ = nullptr;
+    }
+    if (IsWindow(handle_))
+        DestroyWindow(handle_);
+    DeleteObject(font_);
+}
+
+LRESULT CALLBACK TForm::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->handle_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(form));
+    }
+    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return form ? form->handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const HWND window = handle_;
+    switch (message) {
+    case WM_ACTIVATE:
+        if (activated(wParam))
+            return 0;
+        break;
+    case WM_SIZE:
+        // Restored from minimised while active (started minimised with
+        // activation, then restored from the taskbar or by a program): the
+        // system leaves the keyboard with the form itself, where typing goes
+        // nowhere. Once the restore is over, it goes back to the control
+        // that had it, or the first one.
+        if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
+            PostMessageW(window, messages::FocusBack, 0, 0);
+        break;
+    case messages::Reclaim:
+    case messages::FocusBack:
+    case messages::BackToBox:
+        keyboardBack(message);
+        return 0;
+    case WM_GETOBJECT:
+        // Named by its title, which Wine's object for the window does not say.
+        if (const LRESULT object = accessibleObject(window, wParam, lParam, {.object = OBJID_WINDOW, .standard = OBJID_WINDOW, .name = textOf(window)}))
+            return object;
+        break;
+    case WM_SETFOCUS:
+        // The form itself never keeps the focus: it goes to the control that
+        // had it, or, the first time, to the first control with its text
+        // selected (the form may have been started minimised, and only now
+        // shown).
+        if (lastFocus_ && IsWindow(lastFocus_))
+            ::SetFocus(lastFocus_);
+        else
+            rules_.start();
+        return 0;
+    case WM_TIMER:
+        if (wParam == RefusalTimer) {
+            KillTimer(window, RefusalTimer);
+            SendMessageW(refusalTip_, TTM_TRACKACTIVATE, FALSE, 0);
+            return 0;
+        }
+        break;
+    case messages::Settle:
+        rules_.settle();
+        return 0;
+    case messages::ShowBoxes:
+        if (Application())
+            Application()->showHeldBoxes();
+        return 0;
+    case messages::Tips:
+        makeTips();
+        return 0;
+    case WM_DPICHANGED:
+        dpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_GETMINMAXINFO: {
+        // Windows would shrink a window larger than the screen to the
+        // screen's size; this one keeps its size and is moved instead.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, LONG(scaled(outer_.width)));
+        limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, LONG(scaled(outer_.height)));
+        return 0;
+    }
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_ENDSESSION:
+        // The session ends, or the Restart Manager closes the program for an
+        // installer that replaces its files (ENDSESSION_CLOSEAPP). Konvert
+        // holds no data, so it ends at once, leaving any open box through
+        // the box's own loop. Returning is not enough: the Restart Manager
+        // waits for the process to end.
+        if (wParam)
+            PostQuitMessage(0);
+        return 0;
+    case WM_DESTROY:
+        accessibleGone(window);
+        if (Application() && Application()->mainForm_ == this)
+            PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        handle_ = nullptr;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool TForm::activated(WPARAM wParam)
+{
+    // The focus comes back where it was when the form was left. While one
+    // of the program's boxes is open (the form is disabled), the box keeps
+    // the keyboard, whoever brings the form to the front.
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        if (reclaiming_ && IsWindowEnabled(handle_))
+            PostMessageW(handle_, messages::Reclaim, 0, 0);
+        return false;
+    }
+    if (!IsWindowEnabled(handle_)) {
+        PostMessageW(handle_, messages::BackToBox, 0, 0);
+        return false;
+    }
+    if (lastFocus_ && IsWindow(lastFocus_) && !HIWORD(wParam)) {
+        ::SetFocus(lastFocus_);
+        return true;
+    }
+    return false;
+}
+
+void TForm::keyboardBack(UINT message)
+{
+    switch (message) {
+    case messages::Reclaim:
+        if (std::exchange(reclaiming_, false))
+            SetForegroundWindow(handle_);
+        break;
+    case messages::FocusBack:
+        if (GetActiveWindow() == handle_ && IsWindowEnabled(handle_) && controlOf(GetFocus()) == forms::NoControl) {
+            if (lastFocus_ && IsWindow(lastFocus_))
+                ::SetFocus(lastFocus_);
+            else
+                rules_.start();
+        }
+        break;
+    case messages::BackToBox: {
+        std::pair<HWND, HWND> search{handle_, nullptr};
+        EnumThreadWindows(GetCurrentThreadId(), findBox, LPARAM(&search));
+        if (search.second)
+            SetForegroundWindow(search.second);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TForm::dpiChanged(UINT dpi, const RECT& suggested)
+{
+    scaleTo(dpi);
+    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::place(TControl& control) const
+{
+    const TBounds& bounds = control.bounds_;
+    int width = scaled(bounds.width);
+    if (dynamic_cast<TLabel*>(&control)) {  // as wide as its caption
+        const std::wstring caption = textOf(control.handle_);
+        const HDC dc = GetDC(control.handle_);
+        const HGDIOBJ before = SelectObject(dc, font_);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &size);
+        SelectObject(dc, before);
+        ReleaseDC(control.handle_, dc);
+        width = size.cx;
+    }
+    SetWindowPos(control.handle_, nullptr, scaled(bounds.left), scaled(bounds.top), width, scaled(bounds.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::scaleTo(UINT dpi)
+{
+    dpi_ = dpi;
+    const HFONT old = std::exchange(font_, formFont(scaled(16)));
+    for (TControl* control : controls_) {
+        SendMessageW(control->handle_, WM_SETFONT, WPARAM(font_), FALSE);
+        place(*control);
+        if (auto* edit = dynamic_cast<TEdit*>(control))
+            edit->fit();
+    }
+    DeleteObject(old);
+    InvalidateRect(handle_, nullptr, TRUE);
+}
+
+forms::Control TForm::controlOf(HWND window) const
+{
+    const auto at = std::find_if(tabOrder_.begin(), tabOrder_.end(), [window](const TControl* c) { return c->handle_ == window; });
+    return at == tabOrder_.end() ? forms::NoControl : forms::Control(at - tabOrder_.begin());
+}
+
+bool TForm::keepsMouse(TControl& target, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    using Mouse = forms::FormRules::Mouse;
+    // A double click's second press comes as its DBLCLK message.
+    static constexpr struct {
+        UINT message;
+        Mouse part;
+        forms::Buttons button;
+    } parts[] = {
+        {WM_LBUTTONDOWN, Mouse::Press, MK_LBUTTON},   {WM_LBUTTONDBLCLK, Mouse::Press, MK_LBUTTON},
+        {WM_RBUTTONDOWN, Mouse::Press, MK_RBUTTON},   {WM_RBUTTONDBLCLK, Mouse::Press, MK_RBUTTON},
+        {WM_MBUTTONDOWN, Mouse::Press, MK_MBUTTON},   {WM_MBUTTONDBLCLK, Mouse::Press, MK_MBUTTON},
+        {WM_LBUTTONUP, Mouse::Release, MK_LBUTTON},   {WM_RBUTTONUP, Mouse::Release, MK_RBUTTON},
+        {WM_MBUTTONUP, Mouse::Release, MK_MBUTTON},   {WM_MOUSEMOVE, Mouse::Move, 0},
+        {WM_CONTEXTMENU, Mouse::Menu, MK_RBUTTON},
+    };
+    const auto found = std::find_if(std::begin(parts), std::end(parts), [message](const auto& p) { return p.message == message; });
+    if (found == std::end(parts) || (message == WM_CONTEXTMENU && lParam == -1))  // a menu asked for by keyboard
+        return false;
+    const Mouse part = found->part;
+    const forms::Buttons button = found->button;
+    const forms::Buttons held = part == Mouse::Menu ? 0 : forms::Buttons(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON));
+    const forms::Control control = controlOf(target.handle_);
+    bool kept = false;
+    for (TForm* form : Application()->forms_)
+        kept = form->rules_.isRestOfRefusedClick(part, form == this ? control : forms::NoControl, button, held) || kept;
+    if (part == Mouse::Press && control != forms::NoControl && GetFocus() != target.handle_ && IsWindowEnabled(target.handle_))
+        return !rules_.press(control, button, held | button);
+    return kept;
+}
+
+int TForm::controlCount() const { return int(tabOrder_.size()); }
+
+forms::Control TForm::focused() const
+{
+    const forms::Control control = controlOf(GetFocus());
+    return control != forms::NoControl ? control : controlOf(lastFocus_);
+}
+
+bool TForm::hasExit(forms::Control control) const
+{
+    const auto* edit = dynamic_cast<const TEdit*>(this->control(control));
+    return edit && edit->OnExit;
+}
+
+void TForm::commitPending(forms::Control edit) { static_cast<TEdit*>(control(edit))->commitPending(); }
+
+void TForm::runExit(forms::Control edit)
+{
+    auto* sender = static_cast<TEdit*>(control(edit));
+    Application()->Guard([&] { sender->OnExit(sender); });
+}
+
+// Each kind of screen reader hears the refusal once, in its own way: a UI
+// Automation client (Narrator) by the notification, where the system has
+// it (Windows 10 1709 and later); an MSAA client by the alert, an object of
+// the edit's that holds the message, whose event screen readers speak. The
+// alert is raised wherever the notification is too: an MSAA client hears no
+// notification, and Wine 10 takes the notification without passing it on.
+void TForm::announceRefusal(forms::Control edit)
+{
+    auto* refused = static_cast<TEdit*>(control(edit));
+    refused->refusal_ = Wide(forms::refusalText(refused->Text(), refused->name_, Narrow(refused->description_)));
+    raiseNotification(refused->handle_, refused->refusal_);
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, refused->handle_, TEdit::RefusalObject, CHILDID_SELF);
+}
+
+void TForm::focus(forms::Control control, forms::Route) { ::SetFocus(this->control(control)->handle_); }
+
+void TForm::selectAll(forms::Control control)
+{
+    if (auto* edit = dynamic_cast<TEdit*>(this->control(control)))
+        edit->SelectAll();
+}
+
+void TForm::settleLater() { PostMessageW(handle_, messages::Settle, 0, 0); }
+
+bool TForm::readOnly(forms::Control edit) const
+{
+    return (GetWindowLongW(control(edit)->handle_, GWL_STYLE) & ES_READONLY) != 0;
+}
+
+void TForm::refusePaste(forms::Control edit, const std::string& reason)
+{
+    MessageBeep(MB_OK);
+    showRefusal(*static_cast<TEdit*>(control(edit)), Wide(reason));
+}
+
+bool TForm::filterKey(forms::Control edit, char32_t& key)
+{
+    auto* filtered = static_cast<TEdit*>(control(edit));
+    return !filtered->OnKeyPress || Application()->Guard([&] { filtered->OnKeyPress(filtered, key); });
+}
+
+bool TForm::cleanPaste(forms::Control edit, std::u16string& text)
+{
+    auto* pasted = static_cast<TEdit*>(control(edit));
+    if (!pasted->OnPaste)
+        return true;
+    std::string cleaned = Narrow({reinterpret_cast<const wchar_t*>(text.data()), text.size()});
+    if (!Application()->Guard([&] { pasted->OnPaste(pasted, cleaned); }))
+        return false;
+    const std::wstring wide = Wide(cleaned);
+    text.assign(wide.begin(), wide.end());
+    return true;
+}
+
+void TForm::replace(forms::Control edit, int from, int to, std::u16string_view text)
+{
+    auto* replaced = static_cast<TEdit*>(control(edit));
+    const std::wstring wide(text.begin(), text.end());
+    replaced->byDefault(EM_SETSEL, WPARAM(from), LPARAM(to));
+    replaced->byDefault(EM_REPLACESEL, TRUE, LPARAM(wide.c_str()));
+}
+
+// One tooltip window shows every edit's description. It is made once the
+// form is on screen: made before, it held the window back by half as long
+// again as the form takes without it.
+void TForm::tipsLater() { PostMessageW(handle_, messages::Tips, 0, 0); }
+
+void TForm::makeTips()
+{
+    if (tooltip_)
+        return;
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    for (TControl* control : controls_)
+        if (auto* edit = dynamic_cast<TEdit*>(control); edit && !edit->description_.empty())
+            addTip(*edit);
+}
+
+void TForm::addTip(TEdit& edit)
+{
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = handle_;
+    tool.uId = UINT_PTR(edit.handle_);
+    tool.lpszText = edit.description_.data();
+    SendMessageW(tooltip_, TTM_DELTOOLW, 0, LPARAM(&tool));  // a description given again replaces the first
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
+}
+
+void TForm::showRefusal(TEdit& edit, const std::wstring& reason)
+{
+    if (!refusalTip_)
+        refusalTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+    refusalTipText_ = reason;
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    tool.hwnd = handle_;
+    tool.uId = 1;
+    tool.lpszText = refusalTipText_.data();
+    SendMessageW(refusalTip_, TTM_DELTOOLW, 0, LPARAM(&tool));
+    SendMessageW(refusalTip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
+    RECT field{};
+    GetWindowRect(edit.handle_, &field);
+    SendMessageW(refusalTip_, TTM_TRACKPOSITION, 0, MAKELPARAM(field.left, field.bottom));
+    SendMessageW(refusalTip_, TTM_TRACKACTIVATE, TRUE, LPARAM(&tool));
+    SetTimer(handle_, RefusalTimer, 5000, nullptr);
+}
+
+void TForm::keepOnScreen()
+{
+    RECT frame{};
+    GetWindowRect(handle_, &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const TBounds kept = forms::keptOnScreen({frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top},
+                                             {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    if (kept.left != frame.left || kept.top != frame.top)
+        SetWindowPos(handle_, nullptr, kept.left, kept.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
