@@ -222,6 +222,14 @@ TBounds keptOnScreen(TBounds frame, TBounds area)
             frame.height};
 }
 
+int fittedFontSize(int largest, const std::function<bool(int size)>& fits)
+{
+    for (int size = largest; size > SmallestFittedSize; --size)
+        if (fits(size))
+            return size;
+    return std::min(largest, SmallestFittedSize);
+}
+
 std::optional<std::u32string> committedText(std::u32string_view committed, const KeyFilter& filter)
 {
     if (committed.empty() || std::any_of(committed.begin(), committed.end(), isControl))

@@ -250,6 +250,13 @@ Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter);
 // never shrunk. A frame that fits stays where it is.
 TBounds keptOnScreen(TBounds frame, TBounds area);
 
+// The size of the font that fits an edit's widest text: the largest size
+// from `largest` down for which `fits` holds, asked from the top and no
+// further, and the smallest, 7, when none does. A `largest` below that
+// stays.
+inline constexpr int SmallestFittedSize = 7;
+int fittedFontSize(int largest, const std::function<bool(int size)>& fits);
+
 // What an input method's commit puts into an edit: the whole commit as
 // `filter` leaves each character, when every one passes and none is a
 // control character (below 32, 127 to 159: a commit is text, never an

@@ -550,8 +550,8 @@ TEST(TypeKey, OnlyWhatPassesReachesTheEdit)
     }
 }
 
-// A failure that escapes a handler is shown, whatever was thrown, and the
-// program goes on.
+// A window that does not fit where it was designed is moved onto the work
+// area, never shrunk.
 TEST(KeptOnScreen, MovedNeverShrunkTheTitleBarFirst)
 {
     const struct {
@@ -570,6 +570,34 @@ TEST(KeptOnScreen, MovedNeverShrunkTheTitleBarFirst)
         EXPECT_EQ((std::vector<int>{kept.left, kept.top, kept.width, kept.height}),
                   (std::vector<int>{c.left, c.top, c.frame.width, c.frame.height}))
             << c.frame.left << "," << c.frame.top << " in " << c.area.width << "x" << c.area.height;
+    }
+}
+
+// An edit's font is the largest that fits, asked from the top down; the
+// smallest when none does.
+TEST(FittedFontSize, TheLargestThatFitsAskedFromTheTop)
+{
+    const struct {
+        int largest, fitsFrom;  // sizes up to fitsFrom fit
+        int size;
+        std::vector<int> asked;
+    } cases[] = {
+        {16, 16, 16, {16}},
+        {16, 12, 12, {16, 15, 14, 13, 12}},
+        {16, 8, 8, {16, 15, 14, 13, 12, 11, 10, 9, 8}},
+        {10, 0, 7, {10, 9, 8}},  // none fits: the smallest, not asked
+        {32, 31, 31, {32, 31}},
+        {7, 0, 7, {}},
+        {5, 0, 5, {}},  // already below the smallest
+    };
+    for (const auto& c : cases) {
+        std::vector<int> asked;
+        const int size = fittedFontSize(c.largest, [&](int s) {
+            asked.push_back(s);
+            return s <= c.fitsFrom;
+        });
+        EXPECT_EQ(size, c.size) << c.largest << ", fitting from " << c.fitsFrom;
+        EXPECT_EQ(asked, c.asked) << c.largest << ", fitting from " << c.fitsFrom;
     }
 }
 

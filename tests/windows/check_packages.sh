@@ -185,7 +185,8 @@ msi() { windows "$out/konvert-$version-$1.msi"; }
 # What an install could leave: every file and folder of drive C: but for
 # Windows' own (less the installer's cache) and the temporary ones, and
 # every registry key and value,
-# less what Wine rewrites at each start (its devices), Windows Installer's
+# less what Wine rewrites at each start (its devices, under either name of
+# the control set), Windows Installer's
 # own folder and empty keys, and the empty list of uninstall entries of the
 # 32-bit view, which Wine makes for the 32-bit package and Windows always
 # has.
@@ -196,7 +197,7 @@ snapshot() {
     for hive in user.reg system.reg; do
         sed -e '/^#time=/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' "$WINEPREFIX/$hive" |
             awk -v hive=$hive '/^\[/ { key = $0; print hive, key; next } NF { print hive, key, $0 }'
-    done | grep -v -e '\\\\CurrentControlSet\\\\Control\\\\Class\\\\' -e '\\\\NetworkCards' \
+    done | grep -v -e 'ControlSet[0-9]*\\\\Control\\\\Class\\\\' -e '\\\\NetworkCards' \
         -e '\\\\Installer\\\\\(.*\\\\\)\?\(Features\|Products\|UpgradeCodes\|Components\)\]$' \
         -e '\\\\CurrentVersion\\\\Uninstall\]$' | sort
 }

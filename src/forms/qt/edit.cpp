@@ -123,7 +123,7 @@ void TEdit::FitText(std::string_view alphabet, int length)
     const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this) - textMargins();
     const int room = inside.width() - 2 * 2 - 1 - style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, this);
     QFont fitted = font();
-    for (int pixels = fitted.pixelSize(); pixels > 6; --pixels) {
+    fitted.setPixelSize(forms::fittedFontSize(fitted.pixelSize(), [&](int pixels) {
         fitted.setPixelSize(pixels);
         const QFontMetricsF metrics(fitted);
         qreal widest = 0;
@@ -131,9 +131,8 @@ void TEdit::FitText(std::string_view alphabet, int length)
             widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(c)));
         const QFontMetrics whole(fitted);
         const int overhangs = std::max(0, -whole.minLeftBearing()) + std::max(0, -whole.minRightBearing());
-        if (qRound(widest * length) + overhangs <= room)
-            break;
-    }
+        return qRound(widest * length) + overhangs <= room;
+    }));
     if (fitted != font())
         setFont(fitted);
 }

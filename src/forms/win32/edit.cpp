@@ -126,12 +126,13 @@ void TEdit::fit()
     const int room = client.right - LOWORD(margins) - HIWORD(margins) - 1;
     const std::wstring alphabet = Wide(alphabet_);
     const HDC dc = GetDC(handle_);
-    HFONT fitted = nullptr;
     // The form's own font first: most edits keep it, and a font made is a
     // font matched, which costs the start.
-    for (int height = owner_->scaled(16); height > 6 && !fitted; --height) {
-        const bool formsOwn = height == owner_->scaled(16);
-        const HFONT font = formsOwn ? owner_->font_ : formFont(height);
+    const int formsHeight = owner_->scaled(16);
+    const auto fontOf = [&](int height) { return height == formsHeight ? owner_->font_ : formFont(height); };
+    HFONT measured = nullptr;
+    const int height = forms::fittedFontSize(formsHeight, [&](int tried) {
+        const HFONT font = fontOf(tried);
         const HGDIOBJ before = SelectObject(dc, font);
         int widest = 0;
         for (const wchar_t c : alphabet) {
@@ -140,11 +141,15 @@ void TEdit::fit()
             widest = std::max(widest, int(size.cx));
         }
         SelectObject(dc, before);
-        if (widest * length_ <= room || height == 7)
-            fitted = font;
-        else if (!formsOwn)
+        if (widest * length_ <= room) {
+            measured = font;  // the one to keep
+            return true;
+        }
+        if (font != owner_->font_)
             DeleteObject(font);
-    }
+        return false;
+    });
+    const HFONT fitted = measured ? measured : fontOf(height);
     ReleaseDC(handle_, dc);
     SendMessageW(handle_, WM_SETFONT, WPARAM(fitted), TRUE);
     if (font_)
