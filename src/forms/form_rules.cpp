@@ -230,6 +230,14 @@ int fittedFontSize(int largest, const std::function<bool(int size)>& fits)
     return std::min(largest, SmallestFittedSize);
 }
 
+std::u16string titleOf(std::u16string_view fileName, const std::function<std::u16string(std::u16string_view)>& lower)
+{
+    const std::u16string_view name = fileName.substr(0, fileName.find(u'.'));
+    const bool pair = name.size() > 1 && name[0] >= 0xd800 && name[0] <= 0xdbff && name[1] >= 0xdc00 && name[1] <= 0xdfff;
+    const std::size_t first = std::min<std::size_t>(name.size(), pair ? 2 : 1);
+    return std::u16string(name.substr(0, first)) + lower(name.substr(first));
+}
+
 std::optional<std::u32string> committedText(std::u32string_view committed, const KeyFilter& filter)
 {
     if (committed.empty() || std::any_of(committed.begin(), committed.end(), isControl))

@@ -257,6 +257,11 @@ TBounds keptOnScreen(TBounds frame, TBounds area);
 inline constexpr int SmallestFittedSize = 7;
 int fittedFontSize(int largest, const std::function<bool(int size)>& fits);
 
+// The window title that a program's file name gives: the name up to its
+// first dot, its first character as it stands and the rest in lower case,
+// as `lower` (the platform's own case mapping) gives it.
+std::u16string titleOf(std::u16string_view fileName, const std::function<std::u16string(std::u16string_view)>& lower);
+
 // What an input method's commit puts into an edit: the whole commit as
 // `filter` leaves each character, when every one passes and none is a
 // control character (below 32, 127 to 159: a commit is text, never an

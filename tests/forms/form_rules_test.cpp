@@ -601,6 +601,33 @@ TEST(FittedFontSize, TheLargestThatFitsAskedFromTheTop)
     }
 }
 
+// The title is the file name to its first dot, lowered after its first
+// character; how to lower is the platform's.
+TEST(TitleOf, TheNameToItsFirstDotLoweredAfterItsFirstCharacter)
+{
+    const auto lower = [](std::u16string_view text) {
+        std::u16string lowered(text);
+        for (char16_t& c : lowered)
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c - u'A' + u'a');
+        return u"<" + lowered + u">";  // marks what was handed to the platform
+    };
+    const struct {
+        std::u16string_view name, title;
+    } cases[] = {
+        {u"KONVERT.EXE", u"K<onvert>"},
+        {u"konvert", u"k<onvert>"},
+        {u"KonVert.tar.gz", u"K<onvert>"},
+        {u".hidden", u"<>"},
+        {u"", u"<>"},
+        {u"X", u"X<>"},
+        {u"\U0001F600ABC.exe", u"\U0001F600<abc>"},  // a pair of surrogates is one character
+        {u"\xd83d" u"ABC", u"\xd83d" u"<abc>"},  // a lone high surrogate is one unit
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(titleOf(cases[i].name, lower) == cases[i].title) << "case " << i;
+}
+
 // Every character goes through the edit's OnKeyPress, which may change or
 // discard it; a failure that escapes it discards the character.
 TEST(FormRules, TheKeyFilterIsTheEditsHandler)

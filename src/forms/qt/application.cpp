@@ -109,9 +109,10 @@ TApplication::TApplication(int& argc, char** argv)
 
 QString TApplication::TitleFor(const QString& executablePath)
 {
-    QString name = QFileInfo(executablePath).fileName();
-    name.truncate(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
-    return name.left(1) + name.mid(1).toLower();
+    return QString::fromStdU16String(
+        forms::titleOf(QFileInfo(executablePath).fileName().toStdU16String(), [](std::u16string_view text) {
+            return QString::fromUtf16(text.data(), qsizetype(text.size())).toLower().toStdU16String();
+        }));
 }
 
 void TApplication::SetAppId(std::string_view id)

@@ -119,11 +119,15 @@ TApplication* Application() { return running; }
 // code page would need, would garble every letter outside ASCII ("Čudo.exe").
 std::string TApplication::TitleFor(std::wstring_view executablePath)
 {
-    std::wstring name(executablePath.substr(executablePath.find_last_of(L"\\/") + 1));
-    name.resize(std::min(name.size(), name.find(L'.')));
-    if (name.size() > 1)
-        CharLowerBuffW(name.data() + 1, DWORD(name.size() - 1));
-    return Narrow(name);
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    const std::wstring_view name = executablePath.substr(executablePath.find_last_of(L"\\/") + 1);
+    const std::u16string title = forms::titleOf({reinterpret_cast<const char16_t*>(name.data()), name.size()},
+                                                [](std::u16string_view text) {
+                                                    std::u16string lowered(text);
+                                                    CharLowerBuffW(reinterpret_cast<wchar_t*>(lowered.data()), DWORD(lowered.size()));
+                                                    return lowered;
+                                                });
+    return Narrow(std::wstring(title.begin(), title.end()));
 }
 
 // Windows groups a program on the taskbar by its path, which for a program
