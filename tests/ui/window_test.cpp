@@ -303,6 +303,29 @@ private slots:
         QCOMPARE(shortcuts, QStringList({"Shift+Del", "Ctrl+Ins", "Shift+Ins"}));
     }
 
+    // The context menu is the keyboard's too: Shift+F10 opens it, as the
+    // Menu key does; F10 alone and Ctrl+Shift+F10 do not.
+    void theKeyboardOpensTheContextMenu()
+    {
+        clickInto(form->edHex);
+        const PopupCloser menus;
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int opened;
+        } keys[] = {
+            {Qt::Key_F10, Qt::ShiftModifier, 1},
+            {Qt::Key_F10, Qt::NoModifier, 1},
+            {Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier, 1},
+            {Qt::Key_F10, Qt::ShiftModifier | Qt::KeypadModifier, 2},
+        };
+        for (const auto& k : keys) {
+            QTest::keyClick(&form->edHex, k.key, k.modifiers);
+            QTRY_COMPARE(menus.opened, k.opened);
+        }
+        QCOMPARE(QApplication::focusWidget(), &form->edHex);
+    }
+
     // The focus can reach a field around the form: a screen reader's "grab
     // focus", or a program's setFocus. The exit of the field left runs then,
     // as for a Tab.

@@ -181,6 +181,15 @@ void TEdit::Describe(std::string_view name, std::string_view description)
 
 void TEdit::keyPressEvent(QKeyEvent* event)
 {
+    // Shift+F10 opens the context menu, as the Menu key does: the keyboard's
+    // way to it where a keyboard has no Menu key (Qt knows only that key).
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        const QPoint at = cursorRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+        QCoreApplication::sendEvent(this, &menu);
+        event->accept();
+        return;
+    }
     if (const std::u32string typed = typedCharacters(*event); OnKeyPress && !typed.empty()) {
         const forms::Typing typing = forms::typeKey(typed, event->modifiers() & Qt::ControlModifier, keyFilter());
         if (typing.editsOwn)
