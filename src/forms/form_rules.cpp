@@ -36,8 +36,10 @@ bool FormRules::runExit(Control edit)
     const int boxes = boxes_;
     window_.runExit(edit);
     exiting_ = outer;
-    if (exitCancelled_ && boxes_ == boxes)
+    if (exitCancelled_ && boxes_ == boxes) {
         window_.announceRefusal(edit);
+        window_.showRefusalReason(edit);
+    }
     return !exitCancelled_;
 }
 

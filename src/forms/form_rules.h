@@ -55,8 +55,11 @@ public:
     // shown in the error box when this returns.
     virtual void runExit(Control edit) = 0;
     // Tells assistive technology that the exit of `edit` refused the move,
-    // which on screen only the selection shows.
+    // and why: the words of refusalText().
     virtual void announceRefusal(Control edit) = 0;
+    // Shows the same words under `edit`, for a while, where a sighted user
+    // otherwise sees only the selection.
+    virtual void showRefusalReason(Control edit) = 0;
     virtual void focus(Control control, Route route) = 0;
     virtual void selectAll(Control control) = 0;  // nothing for a control that is no edit
     // Calls FormRules::settle() once the event being handled is over.

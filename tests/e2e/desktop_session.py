@@ -110,11 +110,13 @@ def box_active():
 
 
 def menu_open():
-    """Whether a popup (a window the window manager does not frame) is shown."""
+    """Whether a popup menu (a window the window manager does not frame, and
+    no tooltip) is shown."""
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "konvert"], capture_output=True, text=True)
     for window in found.stdout.split():
         info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
-        if "Override Redirect State: yes" in info:
+        kind = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], capture_output=True, text=True).stdout
+        if "Override Redirect State: yes" in info and "_NET_WM_WINDOW_TYPE_TOOLTIP" not in kind:
             return True
     return False
 
@@ -139,6 +141,8 @@ def session(app):
     expect("... with the text selected", lambda: selection(app, FIELDS[1]), (0, 5))
     expect("70000 is refused silently", (texts(app), box()), (["-1", "70000", "1111111111111111", "FFFF"], None))
     expect("... the focus stays", focused(app), FIELDS[1])
+    expect("... and the reason shows under the field, the Tab's release past",
+           lambda: tooltip(app), "70000 does not fit: Neoznacen dekadni takes 0 … 65535")
 
     xdotool("type", "12")
     click(field(app, FIELDS[3]))

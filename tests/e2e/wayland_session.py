@@ -53,10 +53,20 @@ def on_field(app, name, dx, dy):
     return left + margin + x + dx, bottom - margin - height + y + dy
 
 
-def menu_open():
-    """Whether a popup (a context menu) is on weston's output."""
+def menu_open(app):
+    """Whether a context menu is on weston's output: a popup there (a tooltip
+    is one too) while the program shows a menu."""
     out = subprocess.run(["weston-debug", "scene-graph"], capture_output=True, text=True, timeout=10).stdout
-    return "role xdg_popup" in out
+    if "role xdg_popup" not in out:
+        return False
+    for child in app:
+        try:
+            if child is not None and child.getRole() == pyatspi.ROLE_POPUP_MENU \
+                    and child.getState().contains(pyatspi.STATE_SHOWING):
+                return True
+        except Exception:  # gone between the listing and the question
+            continue
+    return False
 
 
 def click_at(x, y):
@@ -125,7 +135,7 @@ def run():
     xdotool("mousemove", "--window", output_window, str(x), str(y))
     xdotool("click", "--repeat", "2", "--delay", "150", "3")
     eventually(lambda: selection(app, FIELDS[2]), (0, 17))
-    expect("a right double click after a refused move opens no menu", (menu_open(), focused(app)), (False, FIELDS[2]))
+    expect("a right double click after a refused move opens no menu", (menu_open(app), focused(app)), (False, FIELDS[2]))
     expect("... and changes nothing", (texts(app), selection(app, FIELDS[2])), (["1", "1", "1" * 17, "0001"], (0, 17)))
     xdotool("key", "Escape")
 

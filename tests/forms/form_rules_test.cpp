@@ -47,6 +47,7 @@ public:
     bool hasExit(Control control) const override { return control != Button; }
     void commitPending(Control edit) override { log.push_back("commit " + name(edit)); }
     void announceRefusal(Control edit) override { log.push_back("announce " + name(edit)); }
+    void showRefusalReason(Control edit) override { log.push_back("show reason " + name(edit)); }
     void runExit(Control edit) override
     {
         log.push_back("exit " + name(edit));
@@ -180,7 +181,7 @@ TEST(FormRules, SetFocusInTheExitCancelsTheMove)
             form.selectAll(A);
         };
         EXPECT_FALSE(form.rules.moveFocus(B, route)) << routeName(route);
-        EXPECT_EQ(form.log, (Log{"commit A", "exit A", "focus A", "select A", "announce A"})) << routeName(route);
+        EXPECT_EQ(form.log, (Log{"commit A", "exit A", "focus A", "select A", "announce A", "show reason A"})) << routeName(route);
         EXPECT_EQ(form.focus_, A) << routeName(route);
         EXPECT_FALSE(form.settleQueued) << routeName(route) << ": the focus coming back is no move around the form";
 
@@ -266,7 +267,7 @@ TEST(FormRules, AFocusMoveAroundTheFormIsTakenBackBySetFocus)
     };
     form.arrive(B);
     form.settleEvents();
-    EXPECT_EQ(form.log, (Log{"commit A", "exit A", "focus A", "select A", "announce A"}));
+    EXPECT_EQ(form.log, (Log{"commit A", "exit A", "focus A", "select A", "announce A", "show reason A"}));
     EXPECT_EQ(form.focus_, A);
     EXPECT_FALSE(form.settleQueued);
 }
@@ -323,7 +324,7 @@ TEST(FormRules, AWriteFromOutsideEntersTheFieldFirst)
     form.log.clear();
     form.exits[B] = [&] { form.handlerSetsFocus(B); };
     EXPECT_FALSE(form.rules.enterFromOutside(C));
-    EXPECT_EQ(form.log, (Log{"commit B", "exit B", "focus B", "announce B"}));
+    EXPECT_EQ(form.log, (Log{"commit B", "exit B", "focus B", "announce B", "show reason B"}));
     EXPECT_EQ(form.focus_, B);
 
     // While an exit runs (its box open), no field takes a write.
@@ -419,7 +420,7 @@ TEST(FormRules, AWriteFromOutsideIsRefusedWholeFirst)
     form.log.clear();
     form.exits[B] = [&] { form.handlerSetsFocus(B); };
     EXPECT_FALSE(form.rules.admitWrite(C, u"5"));
-    EXPECT_EQ(form.log, (Log{"commit C", "commit B", "exit B", "focus B", "announce B"}));
+    EXPECT_EQ(form.log, (Log{"commit C", "commit B", "exit B", "focus B", "announce B", "show reason B"}));
 }
 
 TEST(FormRules, AFocusMoveFromOutsideSelectsWhereItArrives)
@@ -435,7 +436,7 @@ TEST(FormRules, AFocusMoveFromOutsideSelectsWhereItArrives)
     form.log.clear();
     form.exits[B] = [&] { form.handlerSetsFocus(B); };
     EXPECT_FALSE(form.rules.focusFromOutside(C));
-    EXPECT_EQ(form.log, (Log{"commit B", "exit B", "focus B", "announce B"}));
+    EXPECT_EQ(form.log, (Log{"commit B", "exit B", "focus B", "announce B", "show reason B"}));
 }
 
 TEST(Selections, AnErasureKeepsWhatStaysSelected)

@@ -244,6 +244,30 @@ private slots:
         QCOMPARE(texts(), QStringList({"0", "70000", "101", "0000"}));
     }
 
+    // A refusal without a box shows its reason under the field, as a screen
+    // reader hears it, whatever left it: the key's release hides no part of it.
+    void aRefusalWithoutABoxShowsWhy_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("Tab") << "Tab";
+        QTest::newRow("click") << "click";
+    }
+    void aRefusalWithoutABoxShowsWhy()
+    {
+        QFETCH(QString, route);
+        QToolTip::hideText();
+        clickInto(form->edNeoDekadni);
+        form->edNeoDekadni.setText("70000");
+        if (route == "Tab")
+            QTest::keyClick(&form->edNeoDekadni, Qt::Key_Tab);
+        else
+            QTest::mouseClick(&form->edBinarni, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), &form->edNeoDekadni);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString::fromUtf8("70000 does not fit: Neoznacen dekadni takes 0 \u2026 65535"));
+        QToolTip::hideText();
+    }
+
     // With a move refused, no part of the click reaches the other field: not
     // its release (a middle click pastes there), its context menu, a move
     // with the button held, nor the second press of a double click.

@@ -1009,6 +1009,7 @@ int wmain(int argc, wchar_t* argv[])
            {L"70000", L"none"});
     expect("... the focus stays", focus() == edits[1], true);
     expect("... with the text selected", selection(edits[1]), L"0-5");
+    expect("... and a tooltip under the field says why", waitFor([] { return refusalShownUnder(edits[1]); }), true);
     type(L"5");
     press(VK_TAB, {VK_SHIFT});
     waitFor([] { return texts() == std::vector<std::wstring>{L"5", L"5", L"0000000000000101", L"0005"}; });

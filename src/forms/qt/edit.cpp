@@ -217,6 +217,14 @@ void TEdit::keyPressEvent(QKeyEvent* event)
     event->setAccepted(textless.isAccepted());
 }
 
+void TEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    if (!event->isAutoRepeat())
+        if (const QString reason = std::exchange(shownOnRelease_, QString()); !reason.isEmpty())
+            showRefusal(reason);
+}
+
 void TEdit::type(const std::vector<forms::TypingStep>& steps)
 {
     for (const forms::TypingStep& step : steps) {

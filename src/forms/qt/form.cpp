@@ -138,11 +138,26 @@ void TForm::focus(forms::Control control, forms::Route route)
     widget(control)->setFocus(reasons[static_cast<int>(route)]);
 }
 
-void TForm::announceRefusal(forms::Control edit)
+namespace {
+
+QString refusalOf(const TEdit& refused)
 {
-    const auto* refused = static_cast<const TEdit*>(widget(edit));
-    announcer_->Announce(QString::fromStdString(forms::refusalText(
-        refused->Text(), refused->accessibleName().toStdString(), refused->accessibleDescription().toStdString())));
+    return QString::fromStdString(
+        forms::refusalText(refused.Text(), refused.accessibleName().toStdString(), refused.accessibleDescription().toStdString()));
+}
+
+}  // namespace
+
+void TForm::announceRefusal(forms::Control edit) { announcer_->Announce(refusalOf(*static_cast<const TEdit*>(widget(edit)))); }
+
+void TForm::showRefusalReason(forms::Control edit)
+{
+    // Shown once the event that brought the refusal is over; the release of
+    // a key hides every tooltip, so after a key, once that key is up.
+    auto* refused = static_cast<TEdit*>(widget(edit));
+    const QString reason = refusalOf(*refused);
+    refused->shownOnRelease_ = reason;
+    QTimer::singleShot(0, refused, [refused, reason] { refused->showRefusal(reason); });
 }
 
 bool TForm::readOnly(forms::Control edit) const { return static_cast<const TEdit*>(widget(edit))->isReadOnly(); }

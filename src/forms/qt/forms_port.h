@@ -68,6 +68,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -117,6 +118,7 @@ private:
 
     TForm* owner_;
     QString refusal_;  // why the last paste was refused
+    QString shownOnRelease_;  // a reason to show once the key that brought it is up
     QString preedit_;  // what an input method is composing here
     // The text and selection from before the composition began.
     std::optional<std::pair<QString, forms::Selection>> beforeComposing_;
@@ -184,6 +186,7 @@ private:
     void replace(forms::Control edit, int from, int to, std::u16string_view text) override;
 
     void announceRefusal(forms::Control edit) override;
+    void showRefusalReason(forms::Control edit) override;
 
     forms::FormRules rules_{*this};
     std::unique_ptr<Announcer> announcer_;

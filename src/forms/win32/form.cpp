@@ -357,6 +357,12 @@ void TForm::announceRefusal(forms::Control edit)
     NotifyWinEvent(EVENT_SYSTEM_ALERT, refused->handle_, TEdit::RefusalObject, CHILDID_SELF);
 }
 
+void TForm::showRefusalReason(forms::Control edit)
+{
+    auto* refused = static_cast<TEdit*>(control(edit));
+    showRefusal(*refused, Wide(forms::refusalText(refused->Text(), refused->name_, Narrow(refused->description_))));
+}
+
 void TForm::focus(forms::Control control, forms::Route) { ::SetFocus(this->control(control)->handle_); }
 
 void TForm::selectAll(forms::Control control)

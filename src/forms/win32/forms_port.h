@@ -185,6 +185,7 @@ private:
     void commitPending(forms::Control edit) override;
     void runExit(forms::Control edit) override;
     void announceRefusal(forms::Control edit) override;
+    void showRefusalReason(forms::Control edit) override;
     void focus(forms::Control control, forms::Route route) override;
     void selectAll(forms::Control control) override;
     void settleLater() override;
