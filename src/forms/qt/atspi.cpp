@@ -16,6 +16,9 @@
 #include <QDBusVirtualObject>
 #include <QHash>
 #include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -107,6 +110,86 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, BoundedRange& ran
     return argument;  // NOLINT(bugprone-return-const-ref-from-parameter)
 }
 
+// A rectangle as Component.GetExtents answers it.
+struct Extents {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const Extents& extents)
+{
+    argument.beginStructure();
+    argument << extents.x << extents.y << extents.width << extents.height;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Extents& extents)
+{
+    argument.beginStructure();
+    argument >> extents.x >> extents.y >> extents.width >> extents.height;
+    argument.endStructure();
+    return argument;  // NOLINT(bugprone-return-const-ref-from-parameter)
+}
+
+// Where assistive technology (a magnifier, a screen reader's highlight)
+// takes positions: in the screen's own pixels, relative to the screen (0),
+// the window (1) or the parent (2). The bridge gives them in Qt's scaled
+// pixels, which differ from the screen's at any scale but 1 (half of them
+// at 2x), and relative to the window wrongly in Qt 6.4; so they are worked
+// out here. A scaled screen keeps its origin; positions on it scale from
+// there.
+class Pixels {
+public:
+    Pixels(QAccessibleInterface& object, uint coordinates) : coordinates_(coordinates)
+    {
+        QWindow* window = object.window();
+        if (!window)
+            if (QObject* of = object.object(); of && of->isWidgetType())
+                window = static_cast<QWidget*>(of)->window()->windowHandle();
+        const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+        ratio_ = screen ? screen->devicePixelRatio() : 1.0;
+        origin_ = screen ? screen->geometry().topLeft() : QPoint();
+        if (coordinates == 1 && window)
+            relativeTo_ = window->geometry().topLeft();
+        else if (coordinates == 2 && object.parent())
+            relativeTo_ = object.parent()->rect().topLeft();
+    }
+    bool known() const { return coordinates_ <= 2; }
+
+    // A rectangle on the screen as Qt has it, in the screen's pixels.
+    Extents of(const QRect& scaled) const
+    {
+        if (!scaled.isValid())
+            return {};
+        const QPoint corner = device(scaled.topLeft());
+        const QSize size = (QSizeF(scaled.size()) * ratio_).toSize();  // as Qt scales a window's size
+        return {corner.x(), corner.y(), size.width(), size.height()};
+    }
+    // A point given in the screen's pixels, as Qt has it on the screen.
+    QPoint scaled(int x, int y) const
+    {
+        const QPoint relative = coordinates_ == 0 ? origin_ : QPoint();
+        const QPointF back = QPointF(QPoint(x, y) - relative) / ratio_;
+        return back.toPoint() + relative + relativeTo_;
+    }
+
+private:
+    QPoint device(const QPoint& scaled) const
+    {
+        if (coordinates_ == 0)
+            return ((QPointF(scaled - origin_) * ratio_).toPoint()) + origin_;
+        return (QPointF(scaled - relativeTo_) * ratio_).toPoint();
+    }
+
+    uint coordinates_;
+    qreal ratio_ = 1.0;
+    QPoint origin_;
+    QPoint relativeTo_;
+};
+
 // The D-Bus signature of a value that arrived inside a variant.
 QString signatureOf(const QVariant& value)
 {
@@ -184,6 +267,7 @@ QAccessibleInterface* accessibleAt(const QString& path)
 }  // namespace
 
 Q_DECLARE_METATYPE(BoundedRange)
+Q_DECLARE_METATYPE(Extents)
 
 // Stands where Qt's bridge stood on the bus and passes every call on to it,
 // after making it safe and exact. The bridge takes a call's arguments as it
@@ -218,6 +302,9 @@ private:
     template <typename Enter>
     bool enterWaiting(const QDBusMessage& message, const QDBusConnection& connection, Enter enter);
     static void clampOffsets(QDBusMessage& message, QAccessibleTextInterface& text);
+    // Answers a call about positions in the screen's pixels (see Pixels),
+    // or passes it on with its point in Qt's; false for any other call.
+    bool answerInPixels(const QDBusMessage& message, const QDBusConnection& connection, QAccessibleInterface& target);
     // Assistive technology moves the focus to an edit or a button: the
     // rules of the form decide, as for a click. False when they refused.
     static bool focusFromOutside(QObject* object);
@@ -396,6 +483,8 @@ bool AtSpiGate::handleMessage(const QDBusMessage& message, const QDBusConnection
 
     QAccessibleTextInterface* text = target ? target->textInterface() : nullptr;
     const bool texts = text && (interface == textInterface || interface == editableTextInterface);
+    if (target && (interface == componentInterface || texts) && answerInPixels(message, connection, *target))
+        return true;
     if (texts && member == QLatin1String("GetCharacterAtOffset")) {
         // The character's code, which the bridge takes from the first byte
         // of its local encoding; 0 outside the text.
@@ -445,6 +534,66 @@ bool AtSpiGate::handleMessage(const QDBusMessage& message, const QDBusConnection
     if (texts)
         clampOffsets(passed, *text);
     return bridge_->handleMessage(passed, connection);
+}
+
+bool AtSpiGate::answerInPixels(const QDBusMessage& message, const QDBusConnection& connection, QAccessibleInterface& target)
+{
+    static const QMetaType registered = qDBusRegisterMetaType<Extents>();
+    Q_UNUSED(registered);
+    const QString& member = message.member();
+    const QList<QVariant> arguments = message.arguments();
+    const bool component = message.interface() == componentInterface;
+    QAccessibleTextInterface* text = target.textInterface();
+    const auto rangeRect = [text](int start, int end) {
+        const int length = text->characterCount();
+        start = std::clamp(start, 0, length);
+        end = std::clamp(end, 0, length);
+        QRect whole = text->characterRect(std::min(start, end));
+        for (int at = std::min(start, end) + 1; at < std::max(start, end); ++at)
+            whole |= text->characterRect(at);
+        return whole;
+    };
+    const auto reply4 = [&](const Extents& e) { connection.send(message.createReply(QList<QVariant>{e.x, e.y, e.width, e.height})); };
+    if (component && member == QLatin1String("GetExtents")) {
+        const Pixels pixels(target, arguments.at(0).toUInt());
+        if (!pixels.known())
+            return refuse(message, connection, QDBusError::InvalidArgs, QStringLiteral("No such coordinate type"));
+        connection.send(message.createReply(QVariant::fromValue(pixels.of(target.rect()))));
+        return true;
+    }
+    if (component && (member == QLatin1String("GetPosition") || member == QLatin1String("GetSize"))) {
+        const bool position = member == QLatin1String("GetPosition");
+        const Pixels pixels(target, position ? arguments.at(0).toUInt() : 0);
+        if (!pixels.known())
+            return refuse(message, connection, QDBusError::InvalidArgs, QStringLiteral("No such coordinate type"));
+        const Extents e = pixels.of(target.rect());
+        connection.send(message.createReply(position ? QList<QVariant>{e.x, e.y} : QList<QVariant>{e.width, e.height}));
+        return true;
+    }
+    if (text && !component && (member == QLatin1String("GetCharacterExtents") || member == QLatin1String("GetRangeExtents"))) {
+        const bool range = member == QLatin1String("GetRangeExtents");
+        const Pixels pixels(target, arguments.at(range ? 2 : 1).toUInt());
+        if (!pixels.known())
+            return refuse(message, connection, QDBusError::InvalidArgs, QStringLiteral("No such coordinate type"));
+        const int start = arguments.at(0).toInt();
+        const int at = std::clamp(start, 0, text->characterCount());
+        reply4(pixels.of(range ? rangeRect(start, arguments.at(1).toInt()) : text->characterRect(at)));
+        return true;
+    }
+    // A point given: passed on as Qt has it.
+    const bool atPoint = (component && (member == QLatin1String("Contains") || member == QLatin1String("GetAccessibleAtPoint")))
+                      || (text && !component && member == QLatin1String("GetOffsetAtPoint"));
+    if (!atPoint)
+        return false;
+    const Pixels pixels(target, arguments.at(2).toUInt());
+    if (!pixels.known())
+        return refuse(message, connection, QDBusError::InvalidArgs, QStringLiteral("No such coordinate type"));
+    // Qt's bridge takes screen positions only as Qt has them on the screen.
+    const QPoint point = pixels.scaled(arguments.at(0).toInt(), arguments.at(1).toInt());
+    QDBusMessage passed = message;
+    passed.setArguments({point.x(), point.y(), 0u});
+    bridge_->handleMessage(passed, connection);
+    return true;
 }
 
 void answerWaitingCall()

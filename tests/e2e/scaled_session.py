@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Konvert developers
+# SPDX-License-Identifier: MIT
+"""Where assistive technology (a magnifier, a screen reader's highlight) is
+told things stand, at Qt scale factors 1, 1.5 and 2: in the screen's own
+pixels, as X has the window, for a field, a character and a point.
+    scaled_session.py KONVERT"""
+import os
+import re
+import subprocess
+import sys
+
+import pyatspi
+
+from session import FIELDS, application, eventually, expect, field, run_session, start
+
+konvert = sys.argv[1]
+SCREEN, WINDOW = pyatspi.DESKTOP_COORDS, pyatspi.WINDOW_COORDS
+
+
+def client_origin():
+    """The top left of the main window's inside on the screen, as X has it."""
+    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^DAZUDOV IRIVEDAZOZ$"],
+                            capture_output=True, text=True).stdout.split()[0]
+    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+    return (int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
+            int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1)))
+
+
+def run():
+    designed = None
+    for scale in ["1", "1.5", "2"]:
+        environment = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb",
+                       "QT_SCALE_FACTOR": scale}
+        program = start(konvert, env=environment)
+        app = application(program)
+        signed = field(app, FIELDS[0])
+        component, text = signed.queryComponent(), signed.queryText()
+        x, y, width, height = eventually(lambda: tuple(component.getExtents(SCREEN)), None, seconds=0) or (0, 0, 0, 0)
+        left, top = client_origin()
+        inside = tuple(component.getExtents(WINDOW))
+        if designed is None:
+            designed = inside
+        expect(f"at {scale}x, the field's place on the screen is its place in the window plus the window's, as X has it",
+               lambda: tuple(component.getExtents(SCREEN)), (left + inside[0], top + inside[1], inside[2], inside[3]))
+        expect(f"... its place in the window is the designed one at {scale}x",
+               tuple(round(v / float(scale)) for v in inside), designed)
+        expect(f"... and its position and size say the same", (tuple(component.getPosition(SCREEN)), tuple(component.getSize())),
+               ((left + inside[0], top + inside[1]), (inside[2], inside[3])))
+        cx, cy, cw, ch = text.getCharacterExtents(0, SCREEN)
+        expect(f"... its first character lies inside it", (x <= cx < x + width and y <= cy and cy + ch <= y + height + 1), True)
+        expect(f"... the point at that character's middle is the field's, at offset 0",
+               (component.contains(cx + cw // 2, cy + ch // 2, SCREEN),
+                text.getOffsetAtPoint(cx + max(cw // 2 - 1, 0), cy + ch // 2, SCREEN)), (True, 0))
+        expect(f"... and a point past the field's right edge is not", component.contains(x + width + 2, y + height // 2, SCREEN),
+               False)
+        program.kill()
+        program.wait()
+
+
+run_session(run)
