@@ -18,11 +18,14 @@ konvert = sys.argv[1]
 SCREEN, WINDOW = pyatspi.DESKTOP_COORDS, pyatspi.WINDOW_COORDS
 
 
+def main_window():
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^DAZUDOV IRIVEDAZOZ$"],
+                          capture_output=True, text=True).stdout.split()[0]
+
+
 def client_origin():
     """The top left of the main window's inside on the screen, as X has it."""
-    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^DAZUDOV IRIVEDAZOZ$"],
-                            capture_output=True, text=True).stdout.split()[0]
-    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+    info = subprocess.run(["xwininfo", "-id", main_window()], capture_output=True, text=True).stdout
     return (int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
             int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1)))
 
@@ -36,7 +39,7 @@ def run():
         app = application(program)
         signed = field(app, FIELDS[0])
         component, text = signed.queryComponent(), signed.queryText()
-        x, y, width, height = eventually(lambda: tuple(component.getExtents(SCREEN)), None, seconds=0) or (0, 0, 0, 0)
+        x, y, width, height = component.getExtents(SCREEN)
         left, top = client_origin()
         inside = tuple(component.getExtents(WINDOW))
         if designed is None:
@@ -54,6 +57,13 @@ def run():
                 text.getOffsetAtPoint(cx + max(cw // 2 - 1, 0), cy + ch // 2, SCREEN)), (True, 0))
         expect(f"... and a point past the field's right edge is not", component.contains(x + width + 2, y + height // 2, SCREEN),
                False)
+        # Moved by the window manager's way, the window takes its field along.
+        before = client_origin()
+        subprocess.run(["xdotool", "windowmove", main_window(), "30", "20"], check=True)
+        moved = eventually(lambda: client_origin() != before, True)
+        left, top = client_origin()
+        expect(f"... and once the window is moved, the field is where X has it then",
+               lambda: (moved, tuple(component.getExtents(SCREEN))), (True, (left + inside[0], top + inside[1], inside[2], inside[3])))
         program.kill()
         program.wait()
 
