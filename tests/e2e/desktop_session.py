@@ -141,8 +141,10 @@ def session(app):
     expect("... with the text selected", lambda: selection(app, FIELDS[1]), (0, 5))
     expect("70000 is refused silently", (texts(app), box()), (["-1", "70000", "1111111111111111", "FFFF"], None))
     expect("... the focus stays", focused(app), FIELDS[1])
-    expect("... and the reason shows under the field, the Tab's release past",
+    expect("... and the reason shows under the field",
            lambda: tooltip(app), "70000 does not fit: Neoznacen dekadni takes 0 … 65535")
+    xdotool("key", "ctrl+F1")
+    expect("Ctrl+F1 shows the field's hint", lambda: tooltip(app), "0 … 65535")
 
     xdotool("type", "12")
     click(field(app, FIELDS[3]))

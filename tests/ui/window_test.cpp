@@ -245,7 +245,7 @@ private slots:
     }
 
     // A refusal without a box shows its reason under the field, as a screen
-    // reader hears it, whatever left it: the key's release hides no part of it.
+    // reader hears it, whatever left it.
     void aRefusalWithoutABoxShowsWhy_data()
     {
         QTest::addColumn<QString>("route");
@@ -265,6 +265,19 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), &form->edNeoDekadni);
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), QString::fromUtf8("70000 does not fit: Neoznacen dekadni takes 0 \u2026 65535"));
+        QToolTip::hideText();
+    }
+
+    // What a mouse shows by hovering a field, Ctrl+F1 shows from the
+    // keyboard.
+    void ctrlF1ShowsTheFieldsHint()
+    {
+        QToolTip::hideText();
+        clickInto(form->edHex);
+        QTest::keyClick(&form->edHex, Qt::Key_F1, Qt::ControlModifier);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), form->edHex.toolTip());
+        QVERIFY2(QToolTip::text().contains("hexadecimal"), qPrintable(QToolTip::text()));
         QToolTip::hideText();
     }
 

@@ -1011,6 +1011,9 @@ int wmain(int argc, wchar_t* argv[])
     expect("... with the text selected", selection(edits[1]), L"0-5");
     expect("... and a tooltip under the field says why", waitFor([] { return refusalShownUnder(edits[1]); }), true);
     type(L"5");
+    // What a mouse shows by hovering a field, Ctrl+F1 shows from the keyboard.
+    press(VK_F1, {VK_CONTROL});
+    expect("Ctrl+F1 shows the field's hint under it", waitFor([] { return refusalShownUnder(edits[1]); }), true);
     press(VK_TAB, {VK_SHIFT});
     waitFor([] { return texts() == std::vector<std::wstring>{L"5", L"5", L"0000000000000101", L"0005"}; });
     expect("then 5 and Shift+Tab converts", texts(), {L"5", L"5", L"0000000000000101", L"0005"});

@@ -190,6 +190,14 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Ctrl+F1 shows the field's hint, which a mouse shows on hovering (GTK's
+    // key for a tooltip).
+    if (event->key() == Qt::Key_F1 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        if (!toolTip().isEmpty())
+            showRefusal(toolTip());
+        event->accept();
+        return;
+    }
     if (const std::u32string typed = typedCharacters(*event); OnKeyPress && !typed.empty()) {
         const forms::Typing typing = forms::typeKey(typed, event->modifiers() & Qt::ControlModifier, keyFilter());
         if (typing.editsOwn)
@@ -215,14 +223,6 @@ void TEdit::keyPressEvent(QKeyEvent* event)
                        event->nativeModifiers(), QString(), event->isAutoRepeat(), event->count(), event->device());
     QLineEdit::keyPressEvent(&textless);
     event->setAccepted(textless.isAccepted());
-}
-
-void TEdit::keyReleaseEvent(QKeyEvent* event)
-{
-    QLineEdit::keyReleaseEvent(event);
-    if (!event->isAutoRepeat())
-        if (const QString reason = std::exchange(shownOnRelease_, QString()); !reason.isEmpty())
-            showRefusal(reason);
 }
 
 void TEdit::type(const std::vector<forms::TypingStep>& steps)
@@ -296,6 +296,7 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event)
     }
 }
 
+// Shows `reason` (or a hint) in a tooltip under the edit.
 void TEdit::showRefusal(const QString& reason)
 {
     QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this);

@@ -152,12 +152,10 @@ void TForm::announceRefusal(forms::Control edit) { announcer_->Announce(refusalO
 
 void TForm::showRefusalReason(forms::Control edit)
 {
-    // Shown once the event that brought the refusal is over; the release of
-    // a key hides every tooltip, so after a key, once that key is up.
+    // Shown once the event that brought the refusal is over: the focus
+    // coming back to the field hides a tooltip shown before it.
     auto* refused = static_cast<TEdit*>(widget(edit));
-    const QString reason = refusalOf(*refused);
-    refused->shownOnRelease_ = reason;
-    QTimer::singleShot(0, refused, [refused, reason] { refused->showRefusal(reason); });
+    QTimer::singleShot(0, refused, [refused, reason = refusalOf(*refused)] { refused->showRefusal(reason); });
 }
 
 bool TForm::readOnly(forms::Control edit) const { return static_cast<const TEdit*>(widget(edit))->isReadOnly(); }

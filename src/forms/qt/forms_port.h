@@ -68,7 +68,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -118,7 +117,6 @@ private:
 
     TForm* owner_;
     QString refusal_;  // why the last paste was refused
-    QString shownOnRelease_;  // a reason to show once the key that brought it is up
     QString preedit_;  // what an input method is composing here
     // The text and selection from before the composition began.
     std::optional<std::pair<QString, forms::Selection>> beforeComposing_;

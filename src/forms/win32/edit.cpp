@@ -244,6 +244,13 @@ LRESULT TEdit::keyDown(WPARAM key, LPARAM lParam)
         paste();
         return 0;
     }
+    // Ctrl+F1 shows the field's hint, which a mouse shows on hovering, for a
+    // while (GTK's key for a tooltip).
+    if (key == VK_F1 && control && !shift && !alt) {
+        if (!description_.empty())
+            owner_->showRefusal(*this, description_);
+        return 0;
+    }
     if (key == VK_BACK)
         controlBackspace_ = control && !alt;
     // What Ctrl+letter does is the control code it types, which the filter
