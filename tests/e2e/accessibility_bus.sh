@@ -15,5 +15,7 @@ on_accessibility_bus() {
             kill -0 $launcher 2>/dev/null || { echo "at-spi-bus-launcher ended" >&2; exit 1; }
             sleep 0.1
         done
-        /usr/bin/python3 "$0" "$@"' "$@"
+        # -B: no bytecode beside the scripts, which the source tree would then
+        # hold while the packaging test lints it.
+        /usr/bin/python3 -B "$0" "$@"' "$@"
 }

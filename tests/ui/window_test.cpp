@@ -360,7 +360,7 @@ private slots:
             QTest::keyClick(&form->edHex, k.key, k.modifiers);
             QTRY_COMPARE(menus.opened, k.opened);
         }
-        QCOMPARE(QApplication::focusWidget(), &form->edHex);
+        QTRY_COMPARE(QApplication::focusWidget(), &form->edHex);  // back once the menu's window is gone
     }
 
     // The focus can reach a field around the form: a screen reader's "grab
