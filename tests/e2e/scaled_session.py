@@ -12,7 +12,7 @@ import sys
 
 import pyatspi
 
-from session import FIELDS, application, eventually, expect, field, run_session, start
+from session import FIELDS, application, eventually, expect, field, run_session, start, texts, xdotool
 
 konvert = sys.argv[1]
 SCREEN, WINDOW = pyatspi.DESKTOP_COORDS, pyatspi.WINDOW_COORDS
@@ -57,6 +57,17 @@ def run():
                 text.getOffsetAtPoint(cx + max(cw // 2 - 1, 0), cy + ch // 2, SCREEN)), (True, 0))
         expect(f"... and a point past the field's right edge is not", component.contains(x + width + 2, y + height // 2, SCREEN),
                False)
+        # Ranges as any client may give them: reversed, past either end, to
+        # the end (-1); a range spans its first to its last character.
+        xdotool("type", "12345")
+        expect(f"... typed into, the field holds 12345", lambda: texts(app)[0], "12345")
+        whole = tuple(text.getRangeExtents(0, -1, SCREEN))
+        first, last = text.getCharacterExtents(0, SCREEN), text.getCharacterExtents(text.characterCount - 1, SCREEN)
+        expect(f"... a range from the first character to the last spans their boxes",
+               whole, (first[0], first[1], last[0] + last[2] - first[0], max(first[3], last[3])))
+        expect(f"... and reversed or past the ends it is the same range",
+               (tuple(text.getRangeExtents(text.characterCount, 0, SCREEN)), tuple(text.getRangeExtents(-7, 2**31 - 1, SCREEN))),
+               (whole, whole))
         # Moved by the window manager's way, the window takes its field along.
         before = client_origin()
         subprocess.run(["xdotool", "windowmove", main_window(), "30", "20"], check=True)

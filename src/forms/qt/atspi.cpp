@@ -544,14 +544,10 @@ bool AtSpiGate::answerInPixels(const QDBusMessage& message, const QDBusConnectio
     const QList<QVariant> arguments = message.arguments();
     const bool component = message.interface() == componentInterface;
     QAccessibleTextInterface* text = target.textInterface();
+    // A range on an edit's one line spans from its first character's box
+    // to its last one's, however long it is.
     const auto rangeRect = [text](int start, int end) {
-        const int length = text->characterCount();
-        start = std::clamp(start, 0, length);
-        end = std::clamp(end, 0, length);
-        QRect whole = text->characterRect(std::min(start, end));
-        for (int at = std::min(start, end) + 1; at < std::max(start, end); ++at)
-            whole |= text->characterRect(at);
-        return whole;
+        return end > start ? text->characterRect(start) | text->characterRect(end - 1) : text->characterRect(start);
     };
     const auto reply4 = [&](const Extents& e) { connection.send(message.createReply(QList<QVariant>{e.x, e.y, e.width, e.height})); };
     if (component && member == QLatin1String("GetExtents")) {
@@ -575,9 +571,11 @@ bool AtSpiGate::answerInPixels(const QDBusMessage& message, const QDBusConnectio
         const Pixels pixels(target, arguments.at(range ? 2 : 1).toUInt());
         if (!pixels.known())
             return refuse(message, connection, QDBusError::InvalidArgs, QStringLiteral("No such coordinate type"));
-        const int start = arguments.at(0).toInt();
-        const int at = std::clamp(start, 0, text->characterCount());
-        reply4(pixels.of(range ? rangeRect(start, arguments.at(1).toInt()) : text->characterRect(at)));
+        QDBusMessage clamped = message;  // offsets inside the text, a range in order
+        clampOffsets(clamped, *text);
+        const QList<QVariant> offsets = clamped.arguments();
+        const int start = offsets.at(0).toInt();
+        reply4(pixels.of(range ? rangeRect(start, offsets.at(1).toInt()) : text->characterRect(start)));
         return true;
     }
     // A point given: passed on as Qt has it.
