@@ -399,7 +399,7 @@ void CALLBACK noteAlert(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG, DW
 // A refusal without a box is told to each kind of screen reader once: a UI
 // Automation client by the notification, an MSAA client by the alert on the
 // field's refusal object; the alert is raised whether the system took the
-// notification or not (Wine 10 takes it and passes it to no one).
+// notification or not (Wine 10 takes it, and no client was seen to get it).
 TEST_F(AccessibleForm, ARefusalIsToldToEachKindOfScreenReader)
 {
     notifyThrough(noteNotification);

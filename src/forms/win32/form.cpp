@@ -348,7 +348,8 @@ void TForm::runExit(forms::Control edit)
 // it (Windows 10 1709 and later); an MSAA client by the alert, an object of
 // the edit's that holds the message, whose event screen readers speak. The
 // alert is raised wherever the notification is too: an MSAA client hears no
-// notification, and Wine 10 takes the notification without passing it on.
+// notification, and Wine 10 accepts one that no client was seen to get
+// (its client side lacks notification handlers, as far as its sources show).
 void TForm::announceRefusal(forms::Control edit)
 {
     auto* refused = static_cast<TEdit*>(control(edit));
