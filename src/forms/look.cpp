@@ -1,0 +1,73 @@
+// SPDX-FileCopyrightText: 2027 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+#include "look.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace forms {
+namespace {
+
+double linear(std::uint8_t channel)
+{
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(Colour c) { return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue); }
+
+// `from` moved `step` 255ths of the way to `to`, channel by channel.
+Colour mixed(Colour from, Colour to, int step)
+{
+    const auto mix = [step](std::uint8_t a, std::uint8_t b) {
+        return std::uint8_t(std::lround(a + (b - a) * step / 255.0));
+    };
+    return {mix(from.red, to.red), mix(from.green, to.green), mix(from.blue, to.blue)};
+}
+
+double leastContrast(Colour colour, std::initializer_list<Colour> against)
+{
+    double least = 21;
+    for (const Colour other : against)
+        least = std::min(least, contrast(colour, other));
+    return least;
+}
+
+}  // namespace
+
+double contrast(Colour a, Colour b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Colour contrasting(Colour colour, std::initializer_list<Colour> against, double ratio)
+{
+    static constexpr Colour black{0, 0, 0}, white{255, 255, 255};
+    for (int step = 0; step <= 255; ++step) {
+        const Colour darker = mixed(colour, black, step), lighter = mixed(colour, white, step);
+        const double towardBlack = leastContrast(darker, against), towardWhite = leastContrast(lighter, against);
+        if (std::max(towardBlack, towardWhite) >= ratio)
+            return towardBlack >= towardWhite ? darker : lighter;
+    }
+    return leastContrast(black, against) >= leastContrast(white, against) ? black : white;
+}
+
+Look lookOf(const Palette& palette)
+{
+    return {
+        .selection = contrasting(palette.highlight, {palette.highlightedText}, TextContrast),
+        .frame = contrasting(palette.frame, {palette.window, palette.base}, ControlContrast),
+        .focusRing = contrasting(palette.highlight, {palette.window}, ControlContrast),
+    };
+}
+
+double textScale(double desktopPoints, double usualPoints)
+{
+    if (!(desktopPoints > 0) || !(usualPoints > 0))  // also false for NaN
+        return 1;
+    return std::clamp(desktopPoints / usualPoints, 1.0, LargestTextScale);
+}
+
+}  // namespace forms

@@ -1,0 +1,68 @@
+// SPDX-FileCopyrightText: 2027 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// How a form is drawn for a user who sees poorly: the platform's colours,
+// changed only where they fall short of the contrast that text and controls
+// need (WCAG's ratios), and the desktop's text size. Both ports draw what
+// lookOf() and textScale() give.
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace forms {
+
+struct Colour {
+    std::uint8_t red = 0, green = 0, blue = 0;
+
+    bool operator==(const Colour&) const = default;
+};
+
+// The contrast ratio of two colours, 1 to 21, as WCAG defines it (from their
+// relative luminances in sRGB).
+double contrast(Colour a, Colour b);
+
+// What text needs against its background, and what a control's frame or a
+// focus indicator needs against what surrounds it.
+inline constexpr double TextContrast = 4.5;
+inline constexpr double ControlContrast = 3.0;
+
+// `colour` with `ratio` against each of `against`, changed as little as
+// that allows: mixed toward black or toward white, whichever needs less of
+// it. `colour` itself when it has that ratio already; when neither black
+// nor white reaches it, whichever of them comes closer.
+Colour contrasting(Colour colour, std::initializer_list<Colour> against, double ratio);
+
+// The platform's colours for a form.
+struct Palette {
+    Colour window;           // the form's background, around its controls
+    Colour base;             // an edit's background
+    Colour highlight;        // a selection's background
+    Colour highlightedText;  // ... and its text
+    Colour frame;            // an edit's frame
+};
+
+// What the form draws in them.
+struct Look {
+    Colour selection;  // the highlight, with TextContrast for the highlighted text
+    Colour frame;      // the frame, with ControlContrast against window and base
+    Colour focusRing;  // the highlight, with ControlContrast against the window it covers
+};
+Look lookOf(const Palette& palette);
+
+// The ring that shows the focused control, drawn just outside it over the
+// window: pixels thick at 96 dpi, the form scaling it as it scales the rest.
+inline constexpr int FocusRingWidth = 2;
+
+// How much larger than designed the form is drawn for the desktop's text
+// size: `desktopPoints` (the size of the desktop's own text) over
+// `usualPoints` (the size a desktop has before a user makes text bigger),
+// never below 1 (the design is the smallest the form is drawn) and never
+// above LargestTextScale, where even a large screen holds the form no
+// longer. Sizes that are no size (zero, negative, not a number) leave it as
+// designed.
+inline constexpr double LargestTextScale = 4;
+double textScale(double desktopPoints, double usualPoints);
+
+}  // namespace forms
