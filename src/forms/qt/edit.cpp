@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -432,6 +433,20 @@ void TEdit::focusInEvent(QFocusEvent* event)
     if (!abandoned.text.isEmpty())
         abandoned = abandoned.next ? decltype(abandoned){} : decltype(abandoned){abandoned.text, this};
     QLineEdit::focusInEvent(event);
+}
+
+// The style's frame, drawn over in the form's frame colour, which the
+// window and the field's background both set off.
+void TEdit::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    const QColor frame(owner_->look_.frame.red, owner_->look_.frame.green, owner_->look_.frame.blue);
+    const int width = std::max(1, qRound(owner_->scale_));
+    painter.fillRect(QRect(0, 0, this->width(), width), frame);
+    painter.fillRect(QRect(0, height() - width, this->width(), width), frame);
+    painter.fillRect(QRect(0, 0, width, height()), frame);
+    painter.fillRect(QRect(this->width() - width, 0, width, height()), frame);
 }
 
 void TEdit::focusOutEvent(QFocusEvent* event)

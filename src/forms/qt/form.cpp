@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -40,10 +41,28 @@ QString formFontFamily()
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
+// The desktop's own text is the application's font as the platform set it.
+// Desktops start at 10 or 11 points (KDE, GNOME): larger is a user's choice.
+constexpr double UsualPoints = 11;
+
+double desktopPoints(const QWidget& form)
+{
+    const QFont font = QApplication::font();
+    return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / form.logicalDpiY();
+}
+
+forms::Colour colourOf(const QColor& colour)
+{
+    return {std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue())};
+}
+
+QColor qColourOf(forms::Colour colour) { return {colour.red, colour.green, colour.blue}; }
+
 }  // namespace
 
 TForm::TForm(const char* name, TBounds outer, const char* caption)
-    : announcer_(std::make_unique<Announcer>(this)), outer_(outer), scale_(logicalDpiY() / 96.0)
+    : announcer_(std::make_unique<Announcer>(this)), outer_(outer),
+      scale_(logicalDpiY() / 96.0 * forms::textScale(desktopPoints(*this), UsualPoints))
 {
     static std::once_flag accessibleFactory;
     std::call_once(accessibleFactory, [] {
@@ -66,6 +85,7 @@ TForm::TForm(const char* name, TBounds outer, const char* caption)
     font.setPixelSize(qRound(16 * scale_));
     font.setBold(true);
     setFont(font);
+    restyle();
     keepOnScreen();
     fitOuterSize();
 }
@@ -84,10 +104,52 @@ void TForm::keepOnScreen()
     move(kept.left, kept.top);
 }
 
+void TForm::restyle()
+{
+    const QPalette palette = QApplication::palette();
+    look_ = forms::lookOf({.window = colourOf(palette.color(backgroundRole())),
+                           .base = colourOf(palette.color(QPalette::Base)),
+                           .highlight = colourOf(palette.color(QPalette::Highlight)),
+                           .highlightedText = colourOf(palette.color(QPalette::HighlightedText)),
+                           .frame = colourOf(palette.color(QPalette::Dark))});
+    for (QWidget* control : tabOrder_)
+        styleControl(control);
+    update();
+}
+
+void TForm::styleControl(QWidget* control) const
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        QPalette selection = edit->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            selection.setColor(group, QPalette::Highlight, qColourOf(look_.selection));
+        edit->setPalette(selection);
+    }
+}
+
+QRegion TForm::ringAround(const QWidget* control) const
+{
+    const int width = std::max(1, qRound(forms::FocusRingWidth * scale_));
+    const QRect around = control->geometry().adjusted(-width, -width, width, width);
+    return QRegion(around).subtracted(control->geometry());
+}
+
+void TForm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    const QWidget* focus = focusWidget();
+    if (!focus || controlOf(focus) == forms::NoControl || !isActiveWindow())
+        return;
+    QPainter painter(this);
+    painter.setClipRegion(ringAround(focus));
+    painter.fillRect(ringAround(focus).boundingRect(), qColourOf(look_.focusRing));
+}
+
 void TForm::addControl(QWidget* control)
 {
     tabOrder_.push_back(control);
     control->installEventFilter(this);
+    styleControl(control);
 }
 
 void TForm::place(QWidget* control, const char* name, TBounds bounds) const
@@ -216,6 +278,8 @@ void TForm::settleLater()
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        update(ringAround(static_cast<QWidget*>(watched)));
     if (event->type() == QEvent::FocusIn)
         rules_.focusArrived(controlOf(watched));
     return QWidget::eventFilter(watched, event);
@@ -232,6 +296,12 @@ bool TForm::focusNextPrevChild(bool next)
 bool TForm::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::ApplicationPaletteChange:
+        restyle();
+        break;
+    case QEvent::WindowDeactivate:
+        update();
+        break;
     case QEvent::Show:
         // The first control starts with the focus and, as when entered by
         // keyboard, its text selected.
@@ -242,6 +312,7 @@ bool TForm::event(QEvent* event)
         [[fallthrough]];
     case QEvent::Move:
     case QEvent::WindowActivate:
+        update();
         if (!framed_)
             fitOuterSize();
         // A box a window manager minimised comes back with its form.

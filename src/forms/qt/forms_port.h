@@ -10,6 +10,7 @@
 
 #include "form_rules.h"
 #include "form_types.h"
+#include "look.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -73,6 +74,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -153,6 +155,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class TLabel;
@@ -164,6 +167,12 @@ private:
     void addControl(QWidget* control);
     void fitOuterSize();
     void keepOnScreen();
+    // Takes the look from the application's palette: the selection's and
+    // the frame's colours where the palette's fall short, and the ring.
+    void restyle();
+    void styleControl(QWidget* control) const;
+    // The ring that shows the focus on `control`, on the form around it.
+    QRegion ringAround(const QWidget* control) const;
     // The control's place in the tab order, or forms::NoControl.
     forms::Control controlOf(const QObject* object) const;
     QWidget* widget(forms::Control control) const { return tabOrder_[static_cast<std::size_t>(control)]; }
@@ -189,7 +198,8 @@ private:
     forms::FormRules rules_{*this};
     std::unique_ptr<Announcer> announcer_;
     TBounds outer_;
-    double scale_;
+    double scale_;  // of the design: the screen's DPI and the desktop's text size
+    forms::Look look_{};
     std::vector<QWidget*> tabOrder_;
     bool framed_ = false;  // the window manager's frame has been allowed for
     bool shown_ = false;

@@ -1,0 +1,196 @@
+// SPDX-FileCopyrightText: 2027 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+// The window as a user who sees poorly sees it: its pixels, read back in a
+// light, a dark and a high-contrast look, and its size with the desktop's
+// text made larger. Run at scale 1 and 2 (see CMakeLists.txt).
+
+#include "Unit1.h"
+#include "form_fields.h"
+#include "forms.h"
+#include "look.h"
+
+#include <QImage>
+#include <QPalette>
+#include <QTest>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+Q_DECLARE_METATYPE(QPalette)
+
+namespace {
+
+forms::Colour colourOf(QRgb pixel) { return {std::uint8_t(qRed(pixel)), std::uint8_t(qGreen(pixel)), std::uint8_t(qBlue(pixel))}; }
+
+double contrast(QRgb a, QRgb b) { return forms::contrast(colourOf(a), colourOf(b)); }
+
+QPalette paletteOf(const char* window, const char* base, const char* text, const char* highlight, const char* highlightedText)
+{
+    QPalette palette{QColor(window), QColor(window)};  // light, mid and dark made from the button's colour
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, QColor(text));
+    palette.setColor(QPalette::Base, QColor(base));
+    palette.setColor(QPalette::Highlight, QColor(highlight));
+    palette.setColor(QPalette::HighlightedText, QColor(highlightedText));
+    return palette;
+}
+
+// The form as it stands on the screen, in device pixels.
+QImage shot(TForm1& form)
+{
+    QApplication::processEvents();
+    return form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+class LookTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+    QPalette original;
+    qreal ratio = 1;  // device pixels per pixel
+
+    void showForm()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        ratio = form->devicePixelRatioF();
+    }
+    QPoint device(QPoint at) const { return {qRound(at.x() * ratio), qRound(at.y() * ratio)}; }
+
+private slots:
+    void initTestCase() { original = QApplication::palette(); }
+    void cleanup()
+    {
+        form.reset();
+        QApplication::setPalette(original);
+        QApplication::setFont(QFont());
+    }
+
+    void looks_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("switched");  // to that look while the window is open
+        QTest::newRow("light") << original << false;
+        const QPalette dark = paletteOf("#353535", "#2D2D2D", "#EEEEEC", "#15539E", "#FFFFFF");
+        QTest::newRow("dark") << dark << false;
+        QTest::newRow("dark, switched to while open") << dark << true;
+        QTest::newRow("high contrast") << paletteOf("#000000", "#000000", "#FFFFFF", "#1AEBFF", "#000000") << false;
+        QTest::newRow("pale selection") << paletteOf("#F6F5F4", "#FFFFFF", "#000000", "#F8E45C", "#FFFFFF") << false;
+    }
+
+    // Selected text reads at 4.5:1, a field's frame stands out at 3:1 from
+    // the window and from the field, and the focused control is ringed
+    // just outside, 2 pixels thick, at 3:1 against what is there without
+    // the focus.
+    void looks()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, switched);
+        if (!switched)
+            QApplication::setPalette(palette);
+        showForm();
+        if (switched)
+            QApplication::setPalette(palette);
+
+        TEdit& edit = form->edBinarni;
+        edit.setFocus(Qt::TabFocusReason);
+        edit.setText("10001000");
+        edit.selectAll();
+        QTRY_VERIFY(edit.hasFocus());
+        const QImage focused = shot(*form);
+        const QRect field(device(edit.geometry().topLeft()), device(edit.geometry().bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
+
+        // The selection: its most common colour in the field, and the text in
+        // it the pixel that differs most from that.
+        const QRgb base = focused.pixel(field.right() - int(6 * ratio), field.center().y());
+        std::map<QRgb, int> counts;
+        for (int y = field.top() + int(4 * ratio); y < field.bottom() - int(4 * ratio); ++y)
+            for (int x = field.left() + int(4 * ratio); x < field.right() - int(4 * ratio); ++x)
+                if (focused.pixel(x, y) != base)
+                    ++counts[focused.pixel(x, y)];
+        QVERIFY(!counts.empty());
+        const QRgb fill = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        QRect selection;
+        for (int y = field.top(); y <= field.bottom(); ++y)
+            for (int x = field.left(); x <= field.right(); ++x)
+                if (focused.pixel(x, y) == fill)
+                    selection |= QRect(x, y, 1, 1);
+        double text = 1;
+        for (int y = selection.top(); y <= selection.bottom(); ++y)
+            for (int x = selection.left(); x <= selection.right(); ++x)
+                text = std::max(text, contrast(focused.pixel(x, y), fill));
+
+        // The frame, on every side of every field, without the focus: against
+        // the window beyond the ring and the field's own background.
+        form->Button1.setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form->Button1.hasFocus());
+        const QImage unfocused = shot(*form);
+        const int beyond = int(std::ceil((forms::FocusRingWidth + 2) * ratio));
+        double frame = 21;
+        for (TEdit* other : fieldsOf(*form)) {
+            const QRect r(device(other->geometry().topLeft()), device(other->geometry().bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
+            const QPoint c = r.center();
+            const QRgb inside = unfocused.pixel(r.right() - int(6 * ratio), c.y());
+            for (const auto& [edge, outside] : {std::pair{QPoint(r.left(), c.y()), QPoint(r.left() - beyond, c.y())},
+                                                {QPoint(r.right(), c.y()), QPoint(r.right() + beyond, c.y())},
+                                                {QPoint(c.x(), r.top()), QPoint(c.x(), r.top() - beyond)},
+                                                {QPoint(c.x(), r.bottom()), QPoint(c.x(), r.bottom() + beyond)}})
+                frame = std::min({frame, contrast(unfocused.pixel(edge), unfocused.pixel(outside)),
+                                  contrast(unfocused.pixel(edge), inside)});
+        }
+
+        // The ring, around the field and around the button: each of its
+        // pixels (2 at scale 1) outside the middle of each side.
+        double ring = 21;
+        for (const auto& [control, on, off] : {std::tuple<QWidget*, const QImage*, const QImage*>{&edit, &focused, &unfocused},
+                                               {&form->Button1, &unfocused, &focused}}) {
+            const QRect r(device(control->geometry().topLeft()), device(control->geometry().bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
+            const QPoint c = r.center();
+            for (int out = 1; out <= qRound(forms::FocusRingWidth * ratio); ++out)
+                for (const QPoint at : {QPoint(r.left() - out, c.y()), QPoint(r.right() + out, c.y()), QPoint(c.x(), r.top() - out),
+                                        QPoint(c.x(), r.bottom() + out)})
+                    ring = std::min(ring, contrast(on->pixel(at), off->pixel(at)));
+        }
+        // All three measured before any is judged, so that each run says them all.
+        qInfo("selected text %.2f:1, frame %.2f:1, focus ring %.2f:1 against the unfocused state", text, frame, ring);
+        QVERIFY2(text >= forms::TextContrast, qPrintable(QString::number(text, 'f', 2)));
+        QVERIFY2(frame >= forms::ControlContrast, qPrintable(QString::number(frame, 'f', 2)));
+        QVERIFY2(ring >= forms::ControlContrast, qPrintable(QString::number(ring, 'f', 2)));
+    }
+
+    // A desktop whose text is larger than usual draws the form larger by
+    // as much, its fields, fonts and window alike.
+    void desktopTextSize()
+    {
+        showForm();
+        const QRect designed = form->edDekadni.geometry();
+        const int designedFont = form->edDekadni.font().pixelSize();
+        const QSize designedWindow = form->frameGeometry().size();  // the whole window: its frame is not scaled
+        form.reset();
+
+        QFont large = QApplication::font();
+        large.setPointSizeF(22);  // twice the size of a desktop's usual text
+        QApplication::setFont(large);
+        showForm();
+        const QRect scaled = form->edDekadni.geometry();
+        QCOMPARE(scaled, QRect(designed.topLeft() * 2, designed.size() * 2));
+        QCOMPARE(form->edDekadni.font().pixelSize(), designedFont * 2);
+        QVERIFY2(std::abs(form->frameGeometry().width() - designedWindow.width() * 2) <= 1, qPrintable(QString::number(form->frameGeometry().width())));
+        // The window stays on the screen however large it grows.
+        QVERIFY(form->screen()->availableGeometry().contains(form->frameGeometry().topLeft()));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    TApplication application(argc, argv);
+    LookTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "look_test.moc"
