@@ -122,7 +122,7 @@ private slots:
                     selection |= QRect(x, y, 1, 1);
         double text = 1;
         for (int y = selection.top(); y <= selection.bottom(); ++y)
-            for (int x = selection.left(); x <= selection.right(); ++x)
+            for (int x = selection.left() + int(2 * ratio); x <= selection.right() - int(2 * ratio); ++x)  // clear of the cursor
                 text = std::max(text, contrast(focused.pixel(x, y), fill));
 
         // The frame, on every side of every field, without the focus: against

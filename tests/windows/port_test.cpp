@@ -5,6 +5,7 @@
 
 #include "accessible.h"
 #include "forms.h"
+#include "look.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,12 @@
 #include <oleacc.h>
 #include <servprov.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cwchar>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -431,4 +437,172 @@ TEST_F(AccessibleForm, ARefusalIsToldToEachKindOfScreenReader)
     }
     UnhookWinEvent(hook);
     notifyThrough(nullptr);
+}
+
+namespace {
+
+// What the screen shows of a window's client area, read back from the screen.
+struct Shot {
+    explicit Shot(HWND window)
+    {
+        RECT client{};
+        GetClientRect(window, &client);
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        width = client.right;
+        height = client.bottom;
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        const HDC screen = GetDC(nullptr);
+        const HDC memory = CreateCompatibleDC(screen);
+        const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        const HGDIOBJ before = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+        GdiFlush();
+        const auto* pixels = static_cast<const DWORD*>(bits);
+        this->pixels.assign(pixels, pixels + std::size_t(width) * std::size_t(height));
+        SelectObject(memory, before);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    }
+    forms::Colour at(int x, int y) const
+    {
+        const DWORD p = pixels[std::size_t(std::clamp(y, 0, height - 1)) * std::size_t(width) + std::size_t(std::clamp(x, 0, width - 1))];
+        return {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)};
+    }
+    int width = 0, height = 0;
+    std::vector<DWORD> pixels;
+};
+
+// The screen once it has stopped changing: what the form drew has reached it.
+Shot settledShot(HWND window)
+{
+    Shot shot(window);
+    for (int tries = 0; tries < 100; ++tries) {
+        pump();
+        Shot again(window);
+        if (again.pixels == shot.pixels)
+            break;
+        shot = std::move(again);
+    }
+    return shot;
+}
+
+// A control's window, frame included, in its form's client coordinates.
+RECT placeOf(HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - 1, r.bottom - 1};  // the last pixels inside
+}
+
+int key(forms::Colour c) { return c.red << 16 | c.green << 8 | c.blue; }
+
+}  // namespace
+
+// Read back from the screen: selected text at 4.5:1, a field's frame at
+// 3:1 against the window and the field, and the focused control ringed just
+// outside, 2 pixels thick, at 3:1 against what is there without the focus.
+TEST(Look, ReadBackFromTheScreen)
+{
+    int argc = 0;
+    TApplication application(argc, nullptr);
+    TForm form("Form1", {40, 40, 260, 200}, "form");
+    TEdit field(&form, "edBinarni", {16, 16, 200, 28}, "10001000");
+    TEdit other(&form, "edHex", {16, 60, 200, 28}, "88");
+    TButton button(&form, "Button1", {16, 104, 75, 25}, "Konvert");
+    ShowWindow(form.Handle(), SW_SHOW);
+    SetForegroundWindow(form.Handle());
+    // The system's colours, then a pale selection set while the form is open.
+    const int highlight = COLOR_HIGHLIGHT;
+    const COLORREF systems = GetSysColor(highlight), pale = RGB(0xF8, 0xE4, 0x5C);
+    for (const COLORREF selectionColour : {systems, pale}) {
+        SetSysColors(1, &highlight, &selectionColour);
+        SetFocus(field.Handle());
+        field.SelectAll();
+        const Shot focused = settledShot(form.Handle());
+        SetFocus(button.Handle());
+        const Shot unfocused = settledShot(form.Handle());
+
+        // The selection: its most common colour in the field, and the text in it
+        // the pixel that differs most from that.
+        const RECT f = placeOf(field.Handle());
+        const int middle = (f.top + f.bottom) / 2;
+        const forms::Colour base = focused.at(f.right - 6, middle);
+        std::map<int, std::pair<int, forms::Colour>> counts;
+        for (int y = f.top + 4; y < f.bottom - 4; ++y)
+            for (int x = f.left + 4; x < f.right - 4; ++x)
+                if (const forms::Colour c = focused.at(x, y); !(c == base))
+                    counts[key(c)] = {counts[key(c)].first + 1, c};
+        ASSERT_FALSE(counts.empty());
+        const forms::Colour fill = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second.first < b.second.first; })->second.second;
+        RECT selection{f.right, f.bottom, f.left, f.top};
+        for (int y = f.top; y <= f.bottom; ++y)
+            for (int x = f.left; x <= f.right; ++x)
+                if (focused.at(x, y) == fill)
+                    selection = {std::min(selection.left, LONG(x)), std::min(selection.top, LONG(y)), std::max(selection.right, LONG(x)),
+                                 std::max(selection.bottom, LONG(y))};
+        double text = 1;
+        for (int y = selection.top; y <= selection.bottom; ++y)
+            for (int x = selection.left + 2; x <= selection.right - 2; ++x)  // clear of the caret at either end
+                text = std::max(text, forms::contrast(focused.at(x, y), fill));
+
+        double frame = 21;
+        for (const HWND edit : {field.Handle(), other.Handle()}) {
+            const RECT r = placeOf(edit);
+            const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+            const forms::Colour inside = unfocused.at(r.right - 6, cy);
+            const struct {
+                int x, y, outX, outY;
+            } edges[] = {{r.left, cy, r.left - 5, cy}, {r.right, cy, r.right + 5, cy}, {cx, r.top, cx, r.top - 5}, {cx, r.bottom, cx, r.bottom + 5}};
+            for (const auto& e : edges)
+                frame = std::min({frame, forms::contrast(unfocused.at(e.x, e.y), unfocused.at(e.outX, e.outY)),
+                                  forms::contrast(unfocused.at(e.x, e.y), inside)});
+        }
+
+        double ring = 21;
+        for (const auto& [control, on, off] : {std::tuple{field.Handle(), &focused, &unfocused}, std::tuple{button.Handle(), &unfocused, &focused}}) {
+            const RECT r = placeOf(control);
+            const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+            for (int out = 1; out <= forms::FocusRingWidth; ++out)
+                for (const POINT p : {POINT{r.left - out, cy}, POINT{r.right + out, cy}, POINT{cx, r.top - out}, POINT{cx, r.bottom + out}})
+                    ring = std::min(ring, forms::contrast(on->at(p.x, p.y), off->at(p.x, p.y)));
+        }
+        std::printf("selected text %.2f:1, frame %.2f:1, focus ring %.2f:1 against the unfocused state\n", text, frame, ring);
+        EXPECT_GE(text, forms::TextContrast) << "selection " << std::hex << selectionColour;
+        EXPECT_GE(frame, forms::ControlContrast) << "selection " << std::hex << selectionColour;
+        EXPECT_GE(ring, forms::ControlContrast) << "selection " << std::hex << selectionColour;
+    }
+    SetSysColors(1, &highlight, &systems);
+}
+
+// Text made larger on the desktop (Windows' "Make text bigger" grows the
+// system's fonts) draws the form larger by as much.
+TEST(Look, TheDesktopsTextSizeScalesTheForm)
+{
+    int argc = 0;
+    TApplication application(argc, nullptr);
+    NONCLIENTMETRICSW usual{};
+    usual.cbSize = sizeof usual;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof usual, &usual, 0));
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    NONCLIENTMETRICSW larger = usual;
+    larger.lfMessageFont.lfHeight = -MulDiv(18, dpi, 72);  // twice Windows' 9 points
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof larger, &larger, 0));  // for this session only
+    {
+        TForm form("Form1", {40, 40, 260, 200}, "form");
+        TEdit field(&form, "edBinarni", {16, 16, 200, 28}, "0");
+        RECT r{};
+        GetWindowRect(field.Handle(), &r);
+        EXPECT_EQ(r.right - r.left, MulDiv(400, dpi, 96));
+        EXPECT_EQ(r.bottom - r.top, MulDiv(56, dpi, 96));
+        GetWindowRect(form.Handle(), &r);
+        EXPECT_EQ(r.right - r.left, MulDiv(520, dpi, 96));
+    }
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof usual, &usual, 0);
 }

@@ -60,6 +60,8 @@ LRESULT CALLBACK TControl::subclassProc(HWND window, UINT message, WPARAM wParam
     TForm& form = *control->owner_;
     if (form.keepsMouse(*control, message, wParam, lParam))
         return 0;
+    if (message == WM_SETFOCUS || message == WM_KILLFOCUS)
+        form.redrawRing(window);
     if (message == WM_SETFOCUS && form.controlOf(window) != forms::NoControl) {
         form.lastFocus_ = window;
         form.rules_.focusArrived(form.controlOf(window));

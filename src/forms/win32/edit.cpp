@@ -183,6 +183,89 @@ bool edits(UINT message, WPARAM wParam)
 
 LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const LRESULT result = respond(message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT:
+        drawSelection(false);
+        break;
+    case WM_NCPAINT:
+        drawFrame();
+        break;
+    case WM_NCDESTROY:
+    case WM_DESTROY:
+        break;
+    default:
+        // Windows' edit draws a selection made by mouse or key at once,
+        // not when it next paints.
+        drawSelection(true);
+        break;
+    }
+    return result;
+}
+
+void TEdit::drawSelection(bool changed)
+{
+    const forms::Look& look = owner_->look_;
+    if (look.selection == owner_->highlight_ || !IsWindow(handle_))
+        return;
+    DWORD start = 0, end = 0;
+    byDefault(EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    const Drawn now{start, end, byDefault(EM_GETFIRSTVISIBLELINE, 0, 0), GetFocus() == handle_};
+    if (changed && (now == drawn_ || GetUpdateRect(handle_, nullptr, FALSE)))  // unchanged, or about to be painted
+        return;
+    drawn_ = now;
+    const std::wstring text = textOf(handle_);
+    end = std::min<DWORD>(end, DWORD(text.size()));
+    if (start >= end || (!now.focused && !(GetWindowLongW(handle_, GWL_STYLE) & ES_NOHIDESEL)))
+        return;
+    const HDC dc = GetDC(handle_);
+    const HGDIOBJ before = SelectObject(dc, HGDIOBJ(byDefault(WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    // Where a character starts; past the last one, where that one ends.
+    const auto xOf = [&](DWORD i) {
+        if (i < text.size())
+            return int(short(LOWORD(byDefault(EM_POSFROMCHAR, i, 0))));
+        SIZE last{};
+        GetTextExtentPoint32W(dc, &text[i - 1], 1, &last);
+        return int(short(LOWORD(byDefault(EM_POSFROMCHAR, i - 1, 0)))) + int(last.cx);
+    };
+    const int y = short(HIWORD(byDefault(EM_POSFROMCHAR, start, 0)));
+    RECT format{};
+    byDefault(EM_GETRECT, 0, LPARAM(&format));
+    RECT selected{xOf(start), y, xOf(end), y + metrics.tmHeight};
+    IntersectRect(&selected, &selected, &format);
+    const bool hid = HideCaret(handle_);
+    const COLORREF text_ = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    SetTextColor(dc, text_);
+    SetBkColor(dc, RGB(look.selection.red, look.selection.green, look.selection.blue));
+    ExtTextOutW(dc, xOf(start), y, ETO_OPAQUE | ETO_CLIPPED, &selected, &text[start], UINT(end - start), nullptr);
+    if (hid)
+        ShowCaret(handle_);
+    SelectObject(dc, before);
+    ReleaseDC(handle_, dc);
+}
+
+void TEdit::drawFrame()
+{
+    if (owner_->systemColours_)
+        return;
+    RECT window{};
+    GetWindowRect(handle_, &window);
+    OffsetRect(&window, -window.left, -window.top);
+    const int width = std::max(1, owner_->scaled(1));
+    const forms::Colour c = owner_->look_.frame;
+    const HBRUSH brush = CreateSolidBrush(RGB(c.red, c.green, c.blue));
+    const HDC dc = GetWindowDC(handle_);
+    for (const RECT side : {RECT{0, 0, window.right, width}, RECT{0, window.bottom - width, window.right, window.bottom},
+                            RECT{0, 0, width, window.bottom}, RECT{window.right - width, 0, window.right, window.bottom}})
+        FillRect(dc, &side, brush);
+    ReleaseDC(handle_, dc);
+    DeleteObject(brush);
+}
+
+LRESULT TEdit::respond(UINT message, WPARAM wParam, LPARAM lParam)
+{
     // The keyboard reaches only the edit that has the focus; another
     // program's message that edits one without it is a write from outside,
     // which leaves the focused field first, as a click here would.

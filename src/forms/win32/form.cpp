@@ -48,6 +48,35 @@ BOOL CALLBACK findBox(HWND candidate, LPARAM found)
     return FALSE;
 }
 
+// The desktop's own text is the system's message font, which Windows' "Make
+// text bigger" grows; Windows starts it at 9 points.
+constexpr double UsualPoints = 9;
+
+double desktopTextScale()
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return 1;
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);  // the system's, which the metrics are for
+    ReleaseDC(nullptr, screen);
+    return forms::textScale(std::abs(metrics.lfMessageFont.lfHeight) * 72.0 / dpi, UsualPoints);
+}
+
+forms::Colour systemColour(int index)
+{
+    const COLORREF c = GetSysColor(index);
+    return {GetRValue(c), GetGValue(c), GetBValue(c)};
+}
+
+void fill(HDC dc, const RECT& area, forms::Colour colour)
+{
+    const HBRUSH brush = CreateSolidBrush(RGB(colour.red, colour.green, colour.blue));
+    FillRect(dc, &area, brush);
+    DeleteObject(brush);
+}
+
 }  // namespace
 
 TForm::TForm(const char*, TBounds outer, const char* caption) : outer_(outer)
@@ -71,6 +100,8 @@ TForm::TForm(const char*, TBounds outer, const char* caption) : outer_(outer)
     CreateWindowExW(0, FormClass, Wide(caption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, outer.left, outer.top,
                     outer.width, outer.height, nullptr, nullptr, instance, this);
     dpi_ = dpiOf(handle_);
+    textScale_ = desktopTextScale();
+    restyle();
     font_ = formFont(scaled(16));
     SetWindowPos(handle_, nullptr, scaled(outer.left), scaled(outer.top), scaled(outer.width), scaled(outer.height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -109,7 +140,19 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const HWND window = handle_;
     switch (message) {
+    case WM_PAINT:
+        paint();
+        return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        restyle();
+        break;
+    case WM_SETTINGCHANGE:
+        restyle();
+        rescale();
+        break;
     case WM_ACTIVATE:
+        redrawRing(lastFocus_);  // shown while the form is active
         if (activated(wParam))
             return 0;
         break;
@@ -250,6 +293,69 @@ void TForm::dpiChanged(UINT dpi, const RECT& suggested)
     scaleTo(dpi);
     SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::restyle()
+{
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    systemColours_ = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) && (contrast.dwFlags & HCF_HIGHCONTRASTON);
+    highlight_ = systemColour(COLOR_HIGHLIGHT);
+    look_ = systemColours_ ? forms::Look{.selection = highlight_, .frame = systemColour(COLOR_WINDOWFRAME), .focusRing = highlight_}
+                           : forms::lookOf({.window = systemColour(COLOR_BTNFACE),
+                                            .base = systemColour(COLOR_WINDOW),
+                                            .highlight = highlight_,
+                                            .highlightedText = systemColour(COLOR_HIGHLIGHTTEXT),
+                                            .frame = systemColour(COLOR_BTNSHADOW)});
+    RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void TForm::rescale()
+{
+    const double scale = desktopTextScale();
+    if (scale == textScale_)
+        return;
+    textScale_ = scale;
+    scaleTo(dpi_);
+    SetWindowPos(handle_, nullptr, 0, 0, scaled(outer_.width), scaled(outer_.height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    keepOnScreen();
+}
+
+RECT TForm::ringAround(HWND control) const
+{
+    RECT ring{};
+    GetWindowRect(control, &ring);
+    MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&ring), 2);
+    const int width = std::max(1, scaled(forms::FocusRingWidth));
+    InflateRect(&ring, width, width);
+    return ring;
+}
+
+void TForm::redrawRing(HWND control) const
+{
+    if (!control || controlOf(control) == forms::NoControl)
+        return;
+    const RECT ring = ringAround(control);
+    InvalidateRect(handle_, &ring, TRUE);
+}
+
+// The form's own pixels: its background, and the ring around the focused
+// control while the form is active.
+void TForm::paint()
+{
+    PAINTSTRUCT paint{};
+    const HDC dc = BeginPaint(handle_, &paint);
+    const HWND focus = GetFocus();
+    if (controlOf(focus) != forms::NoControl && GetActiveWindow() == handle_) {
+        const RECT ring = ringAround(focus);
+        const int width = std::max(1, scaled(forms::FocusRingWidth));
+        for (const RECT side : {RECT{ring.left, ring.top, ring.right, ring.top + width},
+                                RECT{ring.left, ring.bottom - width, ring.right, ring.bottom},
+                                RECT{ring.left, ring.top, ring.left + width, ring.bottom},
+                                RECT{ring.right - width, ring.top, ring.right, ring.bottom}})
+            fill(dc, side, look_.focusRing);
+    }
+    EndPaint(handle_, &paint);
 }
 
 void TForm::place(TControl& control) const

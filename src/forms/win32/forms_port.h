@@ -12,12 +12,14 @@
 
 #include "form_rules.h"
 #include "form_types.h"
+#include "look.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <string>
@@ -89,6 +91,7 @@ private:
     friend class TForm;
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT respond(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT keyDown(WPARAM key, LPARAM lParam);
     LRESULT character(WPARAM unit, LPARAM lParam);  // WM_CHAR
     LRESULT answerObject(WPARAM wParam, LPARAM lParam);  // WM_GETOBJECT
@@ -109,6 +112,11 @@ private:
     void commit();
     void commitPending();
     void fit();
+    // The selection drawn over in the form's colour, where the system's
+    // own falls short of it; `changed`: only if it changed since last drawn.
+    void drawSelection(bool changed);
+    // The frame drawn over, in the form's frame colour.
+    void drawFrame();
 
     // The object through which assistive technology reads the last refusal.
     static constexpr LONG RefusalObject = 1;
@@ -122,6 +130,12 @@ private:
     char16_t highSurrogate_ = 0;
     bool controlBackspace_ = false;
     bool keypadTyped_ = false;  // a keypad key with Ctrl typed its character
+    struct Drawn {
+        DWORD start = 0, end = 0;
+        LRESULT firstVisible = 0;
+        bool focused = false;
+        bool operator==(const Drawn&) const = default;
+    } drawn_;  // the selection as last drawn over
 };
 
 // A push button that is neither the default nor the cancel button.
@@ -163,7 +177,18 @@ private:
     bool keepsMouse(TControl& control, UINT message, WPARAM wParam, LPARAM lParam);
     void place(TControl& control) const;
     void scaleTo(UINT dpi);
-    int scaled(int pixels) const { return MulDiv(pixels, int(dpi_), 96); }
+    // Pixels of the design at the screen's DPI and the desktop's text size.
+    int scaled(int pixels) const { return int(std::lround(pixels * (dpi_ / 96.0) * textScale_)); }
+    // Takes the look from the system's colours: the selection's and the
+    // frame's where those fall short, and the ring; in high contrast, the
+    // system's colours as they are.
+    void restyle();
+    // The desktop's text size changed: the form is drawn for the new one.
+    void rescale();
+    // The ring that shows the focus on `control`, in the form's client area.
+    RECT ringAround(HWND control) const;
+    void redrawRing(HWND control) const;
+    void paint();
     forms::Control controlOf(HWND window) const;
     // The edits' descriptions as tooltips, made once the form is shown.
     void tipsLater();
@@ -199,6 +224,10 @@ private:
     HWND handle_ = nullptr;
     TBounds outer_;
     UINT dpi_ = 96;
+    double textScale_ = 1;  // of the design, for the desktop's text size
+    forms::Look look_{};
+    forms::Colour highlight_{};  // the system's selection colour
+    bool systemColours_ = false;  // high contrast: drawn in the system's colours only
     HFONT font_ = nullptr;
     std::vector<TControl*> controls_;  // every control, in the order made
     std::vector<TControl*> tabOrder_;  // those that take the focus
