@@ -75,7 +75,7 @@ private slots:
     {
         QTest::addColumn<QPalette>("palette");
         QTest::addColumn<bool>("switched");  // to that look while the window is open
-        QTest::newRow("light") << original << false;
+        QTest::newRow("platform") << original << false;  // as the platform gives it
         const QPalette dark = paletteOf("#353535", "#2D2D2D", "#EEEEEC", "#15539E", "#FFFFFF");
         QTest::newRow("dark") << dark << false;
         QTest::newRow("dark, switched to while open") << dark << true;
@@ -157,7 +157,8 @@ private slots:
                     ring = std::min(ring, contrast(on->pixel(at), off->pixel(at)));
         }
         // All three measured before any is judged, so that each run says them all.
-        qInfo("selected text %.2f:1, frame %.2f:1, focus ring %.2f:1 against the unfocused state", text, frame, ring);
+        qInfo("on %s: selected text %.2f:1, frame %.2f:1, focus ring %.2f:1 against the unfocused state",
+              qPrintable(QColor(unfocused.pixel(0, 0)).name()), text, frame, ring);
         QVERIFY2(text >= forms::TextContrast, qPrintable(QString::number(text, 'f', 2)));
         QVERIFY2(frame >= forms::ControlContrast, qPrintable(QString::number(frame, 'f', 2)));
         QVERIFY2(ring >= forms::ControlContrast, qPrintable(QString::number(ring, 'f', 2)));
