@@ -82,8 +82,8 @@ TEST(Contrasting, TheLeastChangeThatReachesTheRatio)
             }
         EXPECT_FALSE(nearerReaches) << hex(c.colour) << " gave " << hex(got) << ", and a nearer colour would do";
     }
-    // Nothing reaches 10:1 against both black and white: the nearer end of the two.
-    EXPECT_EQ(forms::contrasting({0x10, 0x10, 0x10}, {{0, 0, 0}, {255, 255, 255}}, 10), (Colour{0, 0, 0}));
+    // Nothing reaches 10:1 against both black and mid grey: the end that comes closer.
+    EXPECT_EQ(forms::contrasting({0x10, 0x10, 0x10}, {{0, 0, 0}, {0x80, 0x80, 0x80}}, 10), (Colour{255, 255, 255}));
     EXPECT_EQ(forms::contrasting({0x10, 0x10, 0x10}, {}, 3), (Colour{0x10, 0x10, 0x10}));
 }
 

@@ -580,7 +580,8 @@ TEST(Look, ReadBackFromTheScreen)
 }
 
 // Text made larger on the desktop (Windows' "Make text bigger" grows the
-// system's fonts) draws the form larger by as much.
+// system's fonts) draws the form larger by as much: a form made then, and
+// an open form when the setting changes.
 TEST(Look, TheDesktopsTextSizeScalesTheForm)
 {
     int argc = 0;
@@ -593,16 +594,31 @@ TEST(Look, TheDesktopsTextSizeScalesTheForm)
     ReleaseDC(nullptr, screen);
     NONCLIENTMETRICSW larger = usual;
     larger.lfMessageFont.lfHeight = -MulDiv(18, dpi, 72);  // twice Windows' 9 points
-    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof larger, &larger, 0));  // for this session only
+    const auto sizes = [](const TForm& form, const TEdit& field) {
+        RECT f{}, w{};
+        GetWindowRect(field.Handle(), &f);
+        GetWindowRect(form.Handle(), &w);
+        return std::vector<long>{f.right - f.left, f.bottom - f.top, w.right - w.left};
+    };
+    const std::vector<long> designed{MulDiv(200, dpi, 96), MulDiv(28, dpi, 96), MulDiv(260, dpi, 96)};
+    const std::vector<long> doubled{MulDiv(400, dpi, 96), MulDiv(56, dpi, 96), MulDiv(520, dpi, 96)};
+    // For this session only, and told to every window.
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof larger, &larger, SPIF_SENDCHANGE));
     {
         TForm form("Form1", {40, 40, 260, 200}, "form");
         TEdit field(&form, "edBinarni", {16, 16, 200, 28}, "0");
-        RECT r{};
-        GetWindowRect(field.Handle(), &r);
-        EXPECT_EQ(r.right - r.left, MulDiv(400, dpi, 96));
-        EXPECT_EQ(r.bottom - r.top, MulDiv(56, dpi, 96));
-        GetWindowRect(form.Handle(), &r);
-        EXPECT_EQ(r.right - r.left, MulDiv(520, dpi, 96));
+        EXPECT_EQ(sizes(form, field), doubled) << "made with large text";
     }
-    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof usual, &usual, 0);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof usual, &usual, SPIF_SENDCHANGE));
+    TForm form("Form1", {40, 40, 260, 200}, "form");
+    TEdit field(&form, "edBinarni", {16, 16, 200, 28}, "0");
+    ShowWindow(form.Handle(), SW_SHOW);
+    pump();
+    EXPECT_EQ(sizes(form, field), designed);
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof larger, &larger, SPIF_SENDCHANGE);
+    pump();
+    EXPECT_EQ(sizes(form, field), doubled) << "open when the text grew";
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof usual, &usual, SPIF_SENDCHANGE);
+    pump();
+    EXPECT_EQ(sizes(form, field), designed) << "open when it went back";
 }
