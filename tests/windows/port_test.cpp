@@ -602,23 +602,28 @@ TEST(Look, TheDesktopsTextSizeScalesTheForm)
     };
     const std::vector<long> designed{MulDiv(200, dpi, 96), MulDiv(28, dpi, 96), MulDiv(260, dpi, 96)};
     const std::vector<long> doubled{MulDiv(400, dpi, 96), MulDiv(56, dpi, 96), MulDiv(520, dpi, 96)};
-    // For this session only, and told to every window.
-    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof larger, &larger, SPIF_SENDCHANGE));
+    // For this session only.
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof larger, &larger, 0));
     {
         TForm form("Form1", {40, 40, 260, 200}, "form");
         TEdit field(&form, "edBinarni", {16, 16, 200, 28}, "0");
         EXPECT_EQ(sizes(form, field), doubled) << "made with large text";
     }
-    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof usual, &usual, SPIF_SENDCHANGE));
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof usual, &usual, 0));
     TForm form("Form1", {40, 40, 260, 200}, "form");
     TEdit field(&form, "edBinarni", {16, 16, 200, 28}, "0");
     ShowWindow(form.Handle(), SW_SHOW);
     pump();
     EXPECT_EQ(sizes(form, field), designed);
-    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof larger, &larger, SPIF_SENDCHANGE);
-    pump();
+    // Wine tells windows of a change only when it is saved for later
+    // sessions too; the test tells the form as Windows tells every window.
+    const auto change = [&form](NONCLIENTMETRICSW& metrics) {
+        SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        SendMessageW(form.Handle(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, LPARAM(L"WindowMetrics"));
+        pump();
+    };
+    change(larger);
     EXPECT_EQ(sizes(form, field), doubled) << "open when the text grew";
-    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof usual, &usual, SPIF_SENDCHANGE);
-    pump();
+    change(usual);
     EXPECT_EQ(sizes(form, field), designed) << "open when it went back";
 }
