@@ -181,25 +181,33 @@ bool edits(UINT message, WPARAM wParam)
 
 }  // namespace
 
+namespace {
+
+// Whether `message` may change what an edit shows selected.
+bool movesSelection(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_MOUSEMOVE: case WM_TIMER:
+    case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_SETFOCUS: case WM_KILLFOCUS:
+    case EM_SETSEL: case EM_REPLACESEL: case WM_SETTEXT: case WM_PASTE: case WM_CUT: case WM_CLEAR: case WM_UNDO:
+    case EM_UNDO: case WM_IME_COMPOSITION: case WM_IME_ENDCOMPOSITION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 LRESULT TEdit::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = respond(message, wParam, lParam);
-    switch (message) {
-    case WM_PAINT:
+    if (message == WM_PAINT)
         drawSelection(false);
-        break;
-    case WM_NCPAINT:
+    else if (message == WM_NCPAINT)
         drawFrame();
-        break;
-    case WM_NCDESTROY:
-    case WM_DESTROY:
-        break;
-    default:
-        // Windows' edit draws a selection made by mouse or key at once,
-        // not when it next paints.
+    else if (movesSelection(message))
         drawSelection(true);
-        break;
-    }
     return result;
 }
 
@@ -211,8 +219,13 @@ void TEdit::drawSelection(bool changed)
     DWORD start = 0, end = 0;
     byDefault(EM_GETSEL, WPARAM(&start), LPARAM(&end));
     const Drawn now{start, end, byDefault(EM_GETFIRSTVISIBLELINE, 0, 0), GetFocus() == handle_};
-    if (changed && (now == drawn_ || GetUpdateRect(handle_, nullptr, FALSE)))  // unchanged, or about to be painted
+    // Windows' edit draws a selection made by mouse or key at once, not when
+    // it next paints: then it paints again, and the selection is drawn over.
+    if (changed) {
+        if (!(now == drawn_))
+            InvalidateRect(handle_, nullptr, FALSE);
         return;
+    }
     drawn_ = now;
     const std::wstring text = textOf(handle_);
     end = std::min<DWORD>(end, DWORD(text.size()));
