@@ -157,7 +157,7 @@ int TApplication::Run(TForm& mainForm)
         case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: case WM_XBUTTONDOWN:
         case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN: case WM_NCXBUTTONDOWN:
             for (TForm* form : forms_)
-                form->reclaiming_ = false;
+                form->reclaiming_ = 0;
             break;
         default:
             break;
@@ -276,13 +276,18 @@ void TApplication::showBox(const std::wstring& text, UINT type, bool centred)
     // (seconds later on a busy machine), and may give the keyboard to the
     // window that had it before the box. There, until the user presses a key
     // or a button in the program, the form takes the keyboard back once if
-    // it loses it. The program sees nothing that tells the window manager's
-    // move from the user's click on another X program in that moment, so a
-    // click there before any key here is taken back once; Windows need not.
+    // it loses it, until it has kept it for a moment: the window manager was
+    // seen to give the keyboard to the other window twice, a few
+    // milliseconds apart. The program sees nothing that tells the window
+    // manager's move from the user's click on another X program in that
+    // moment, so a click there before any key here is taken back, within
+    // that moment only; Windows need not.
     if (std::exchange(closedInFront, false) && mainForm_ && owner == mainForm_->handle_) {
-        mainForm_->reclaiming_ = underWine();
+        mainForm_->reclaiming_ = underWine() ? TForm::Reclaims : 0;
         if (GetForegroundWindow() != owner)
             SetForegroundWindow(owner);
+        else if (mainForm_->reclaiming_)
+            mainForm_->keptActivation();
     }
 }
 

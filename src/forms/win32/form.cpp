@@ -20,6 +20,10 @@
 namespace {
 
 constexpr UINT_PTR RefusalTimer = 1;
+// How long the form keeps the activation it took back before the window
+// manager counts as settled.
+constexpr UINT_PTR SettledTimer = 2;
+constexpr UINT SettledAfter = 500;  // milliseconds
 constexpr wchar_t FormClass[] = L"KonvertForm";
 
 UINT dpiOf(HWND window)
@@ -186,6 +190,11 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
             rules_.start();
         return 0;
     case WM_TIMER:
+        if (wParam == SettledTimer) {
+            KillTimer(window, SettledTimer);
+            reclaiming_ = 0;
+            return 0;
+        }
         if (wParam == RefusalTimer) {
             KillTimer(window, RefusalTimer);
             SendMessageW(refusalTip_, TTM_TRACKACTIVATE, FALSE, 0);
@@ -246,10 +255,14 @@ bool TForm::activated(WPARAM wParam)
     // of the program's boxes is open (the form is disabled), the box keeps
     // the keyboard, whoever brings the form to the front.
     if (LOWORD(wParam) == WA_INACTIVE) {
-        if (reclaiming_ && IsWindowEnabled(handle_))
+        if (reclaiming_ && IsWindowEnabled(handle_)) {
+            KillTimer(handle_, SettledTimer);
             PostMessageW(handle_, messages::Reclaim, 0, 0);
+        }
         return false;
     }
+    if (reclaiming_)
+        keptActivation();
     if (!IsWindowEnabled(handle_)) {
         PostMessageW(handle_, messages::BackToBox, 0, 0);
         return false;
@@ -261,12 +274,16 @@ bool TForm::activated(WPARAM wParam)
     return false;
 }
 
+void TForm::keptActivation() { SetTimer(handle_, SettledTimer, SettledAfter, nullptr); }
+
 void TForm::keyboardBack(UINT message)
 {
     switch (message) {
     case messages::Reclaim:
-        if (std::exchange(reclaiming_, false))
+        if (reclaiming_ > 0) {
+            --reclaiming_;
             SetForegroundWindow(handle_);
+        }
         break;
     case messages::FocusBack:
         if (GetActiveWindow() == handle_ && IsWindowEnabled(handle_) && controlOf(GetFocus()) == forms::NoControl) {

@@ -171,6 +171,9 @@ private:
     // The keyboard goes back to where it belongs: messages::Reclaim,
     // FocusBack or BackToBox.
     void keyboardBack(UINT message);
+    // The form has the activation it is taking back: once it keeps it for
+    // a moment, it takes it back no more.
+    void keptActivation();
     void dpiChanged(UINT dpi, const RECT& suggested);
     // Mouse messages of a control, as the rules see them; true when the
     // message must be kept from the control.
@@ -234,8 +237,10 @@ private:
     HWND lastFocus_ = nullptr;         // the control that last had the focus
     // Under Wine, after a box the user closed over it (the box had the
     // keyboard), until the user's next key or button press: the form takes
-    // the activation back once if it loses it.
-    bool reclaiming_ = false;
+    // the activation back if it loses it, up to this many times, until it
+    // has kept it for a moment.
+    int reclaiming_ = 0;
+    static constexpr int Reclaims = 3;
     HWND tooltip_ = nullptr;           // the edits' descriptions
     HWND refusalTip_ = nullptr;        // why a paste was refused
     std::wstring refusalTipText_;      // ... its text
