@@ -14,9 +14,12 @@
 #include <QPalette>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 Q_DECLARE_METATYPE(QPalette)
 
