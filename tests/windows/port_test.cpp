@@ -18,9 +18,9 @@
 #include <cstdio>
 #include <cwchar>
 #include <map>
-#include <utility>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 TEST(TitleFor, TheExecutablesNameCutAtItsFirstDotInLowerCaseAfterTheFirst)
