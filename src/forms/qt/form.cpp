@@ -106,12 +106,14 @@ void TForm::keepOnScreen()
 
 void TForm::restyle()
 {
-    const QPalette palette = QApplication::palette();
-    look_ = forms::lookOf({.window = colourOf(palette.color(backgroundRole())),
-                           .base = colourOf(palette.color(QPalette::Base)),
-                           .highlight = colourOf(palette.color(QPalette::Highlight)),
-                           .highlightedText = colourOf(palette.color(QPalette::HighlightedText)),
-                           .frame = colourOf(palette.color(QPalette::Dark))});
+    // A platform theme may give edits a palette of their own (Qt's GTK
+    // theme does): the window's colours are the form's, the rest an edit's.
+    const QPalette form = QApplication::palette(this), edit = QApplication::palette("QLineEdit");
+    look_ = forms::lookOf({.window = colourOf(form.color(backgroundRole())),
+                           .base = colourOf(edit.color(QPalette::Base)),
+                           .highlight = colourOf(edit.color(QPalette::Highlight)),
+                           .highlightedText = colourOf(edit.color(QPalette::HighlightedText)),
+                           .frame = colourOf(edit.color(QPalette::Dark))});
     for (QWidget* control : tabOrder_)
         styleControl(control);
     update();
