@@ -359,8 +359,11 @@ private slots:
         for (const auto& k : keys) {
             QTest::keyClick(&form->edHex, k.key, k.modifiers);
             QTRY_COMPARE(menus.opened, k.opened);
+            // Back once the menu's window is gone, before the next key: on
+            // a busy machine under Qt 6.8, the focus did not come back after
+            // two menus opened one straight after the other.
+            QTRY_COMPARE(QApplication::focusWidget(), &form->edHex);
         }
-        QTRY_COMPARE(QApplication::focusWidget(), &form->edHex);  // back once the menu's window is gone
     }
 
     // The focus can reach a field around the form: a screen reader's "grab
