@@ -27,6 +27,17 @@ HFONT formFont(int height)
                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
 }
 
+void outline(HDC dc, const RECT& outer, int width, forms::Colour colour)
+{
+    const HBRUSH brush = CreateSolidBrush(RGB(colour.red, colour.green, colour.blue));
+    for (const RECT side : {RECT{outer.left, outer.top, outer.right, outer.top + width},
+                            RECT{outer.left, outer.bottom - width, outer.right, outer.bottom},
+                            RECT{outer.left, outer.top, outer.left + width, outer.bottom},
+                            RECT{outer.right - width, outer.top, outer.right, outer.bottom}})
+        FillRect(dc, &side, brush);
+    DeleteObject(brush);
+}
+
 TControl::TControl(TForm* owner, const wchar_t* windowClass, const char*, TBounds bounds, const char* text, DWORD style,
                    DWORD extendedStyle)
     : owner_(owner), bounds_(bounds)

@@ -9,6 +9,8 @@
 #endif
 #include <windows.h>
 
+#include "look.h"
+
 #include <string>
 
 // The text of `window`.
@@ -16,3 +18,6 @@ std::wstring textOf(HWND window);
 
 // MS Sans Serif, bold, `height` pixels from top to bottom of its characters.
 HFONT formFont(int height);
+
+// Paints a band `width` pixels wide just inside `outer`, in `colour`.
+void outline(HDC dc, const RECT& outer, int width, forms::Colour colour);

@@ -266,15 +266,9 @@ void TEdit::drawFrame()
     RECT window{};
     GetWindowRect(handle_, &window);
     OffsetRect(&window, -window.left, -window.top);
-    const int width = std::max(1, owner_->scaled(1));
-    const forms::Colour c = owner_->look_.frame;
-    const HBRUSH brush = CreateSolidBrush(RGB(c.red, c.green, c.blue));
     const HDC dc = GetWindowDC(handle_);
-    for (const RECT side : {RECT{0, 0, window.right, width}, RECT{0, window.bottom - width, window.right, window.bottom},
-                            RECT{0, 0, width, window.bottom}, RECT{window.right - width, 0, window.right, window.bottom}})
-        FillRect(dc, &side, brush);
+    outline(dc, window, std::max(1, owner_->scaled(1)), owner_->look_.frame);
     ReleaseDC(handle_, dc);
-    DeleteObject(brush);
 }
 
 LRESULT TEdit::respond(UINT message, WPARAM wParam, LPARAM lParam)

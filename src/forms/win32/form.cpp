@@ -74,13 +74,6 @@ forms::Colour systemColour(int index)
     return {GetRValue(c), GetGValue(c), GetBValue(c)};
 }
 
-void fill(HDC dc, const RECT& area, forms::Colour colour)
-{
-    const HBRUSH brush = CreateSolidBrush(RGB(colour.red, colour.green, colour.blue));
-    FillRect(dc, &area, brush);
-    DeleteObject(brush);
-}
-
 }  // namespace
 
 TForm::TForm(const char*, TBounds outer, const char* caption) : outer_(outer)
@@ -343,8 +336,7 @@ RECT TForm::ringAround(HWND control) const
     RECT ring{};
     GetWindowRect(control, &ring);
     MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&ring), 2);
-    const int width = std::max(1, scaled(forms::FocusRingWidth));
-    InflateRect(&ring, width, width);
+    InflateRect(&ring, ringWidth(), ringWidth());
     return ring;
 }
 
@@ -363,15 +355,8 @@ void TForm::paint()
     PAINTSTRUCT paint{};
     const HDC dc = BeginPaint(handle_, &paint);
     const HWND focus = GetFocus();
-    if (controlOf(focus) != forms::NoControl && GetActiveWindow() == handle_) {
-        const RECT ring = ringAround(focus);
-        const int width = std::max(1, scaled(forms::FocusRingWidth));
-        for (const RECT side : {RECT{ring.left, ring.top, ring.right, ring.top + width},
-                                RECT{ring.left, ring.bottom - width, ring.right, ring.bottom},
-                                RECT{ring.left, ring.top, ring.left + width, ring.bottom},
-                                RECT{ring.right - width, ring.top, ring.right, ring.bottom}})
-            fill(dc, side, look_.focusRing);
-    }
+    if (controlOf(focus) != forms::NoControl && GetActiveWindow() == handle_)
+        outline(dc, ringAround(focus), ringWidth(), look_.focusRing);
     EndPaint(handle_, &paint);
 }
 

@@ -19,6 +19,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -190,6 +191,7 @@ private:
     void rescale();
     // The ring that shows the focus on `control`, in the form's client area.
     RECT ringAround(HWND control) const;
+    int ringWidth() const { return std::max(1, scaled(forms::FocusRingWidth)); }
     void redrawRing(HWND control) const;
     void paint();
     forms::Control controlOf(HWND window) const;
