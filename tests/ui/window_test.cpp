@@ -59,7 +59,13 @@ public:
     {
         timer_.setInterval(5);
         connect(&timer_, &QTimer::timeout, this, [this] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            // Closed only once the menu's window is exposed, as a user sees
+            // it before closing it: the offscreen platform queues the focus
+            // change to a shown menu before its exposure, and a menu closed
+            // before that change arrives took the window's activation with
+            // it when it came (on a busy machine, under Qt 6.8).
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu && menu->windowHandle() && menu->windowHandle()->isExposed()) {
                 ++opened;
                 for (const QAction* action : menu->actions())
                     texts << action->text();
