@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +99,26 @@ QPixmap mainIcon()
 }
 
 }  // namespace
+
+std::optional<int> TApplication::AnswerCommandLine(int argc, char** argv, const forms::Program& program)
+{
+    // Where the window opens, and the session a session manager restarts the
+    // program in (which Qt adds to the command it registers); each is harmless
+    // to the window as designed.
+    static constexpr forms::ToolkitOption kept[] = {
+        {"platform", "NAME", "open the window through Qt's platform NAME (xcb, wayland)"},
+        {"display", "NAME", "open the window on the X display NAME, as DISPLAY does"},
+        {"session", "ID", "the session a session manager restores the program in"},
+    };
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    const std::optional<forms::CommandLineAnswer> answer = forms::answerCommandLine(arguments, program, kept);
+    if (!answer)
+        return std::nullopt;
+    std::fputs(answer->output.c_str(), stdout);
+    std::fputs(answer->error.c_str(), stderr);
+    std::fflush(stdout);
+    return answer->exitStatus;
+}
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(holdStartupMessages(argc), argv)

@@ -8,6 +8,7 @@
 // of FormRules, and what is Qt's own is done: the window and its fonts, the
 // screen, the icon, the boxes' frames, the paste limit's tooltip.
 
+#include "command_line.h"
 #include "form_rules.h"
 #include "form_types.h"
 #include "look.h"
@@ -213,6 +214,12 @@ public:
     // was tried, and the platform's reason) and ends the process with exit
     // code 1.
     TApplication(int& argc, char** argv);
+
+    // The command line, read before the application object is made (see
+    // command_line.h): Qt's -platform, -display and -session go on to Qt;
+    // --help and --version are answered on the terminal, any other argument
+    // is refused there. Returns the exit status when it was answered.
+    static std::optional<int> AnswerCommandLine(int argc, char** argv, const forms::Program& program);
 
     // The executable's file name without its directory, cut at its first ".",
     // every character after the first in lower case: "/opt/KONVERT.EXE" gives

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <exception>
 #include <utility>
+#include <vector>
 
 // What ends the program if a failure escapes everything (Guard catches what
 // escapes a handler, so nothing should). libstdc++'s own handler prints the
@@ -91,6 +92,46 @@ std::string Narrow(std::wstring_view text)
     std::string narrow(std::size_t(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), size, nullptr, nullptr);
     return narrow;
+}
+
+namespace {
+
+// Writes `text` to a standard handle. A windowed program has one when its
+// output is redirected (and under Wine, the terminal's); started from a
+// console without that, it writes to that console.
+void say(DWORD which, const std::string& text)
+{
+    if (text.empty())
+        return;
+    HANDLE handle = GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED)  // denied: attached already
+            return;
+        handle = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return;
+    }
+    DWORD mode = 0;
+    DWORD written = 0;
+    if (GetConsoleMode(handle, &mode)) {
+        const std::wstring wide = Wide(text);
+        WriteConsoleW(handle, wide.data(), DWORD(wide.size()), &written, nullptr);
+    } else {
+        WriteFile(handle, text.data(), DWORD(text.size()), &written, nullptr);
+    }
+}
+
+}  // namespace
+
+std::optional<int> TApplication::AnswerCommandLine(int argc, char** argv, const forms::Program& program)
+{
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    const std::optional<forms::CommandLineAnswer> answer = forms::answerCommandLine(arguments, program, {});
+    if (!answer)
+        return std::nullopt;
+    say(STD_OUTPUT_HANDLE, answer->output);
+    say(STD_ERROR_HANDLE, answer->error);
+    return answer->exitStatus;
 }
 
 TApplication::TApplication(int&, char**)

@@ -10,6 +10,7 @@
 // turned into calls of FormRules, and what is the system's own is done: the
 // window, its fonts and DPI, the clipboard, the boxes.
 
+#include "command_line.h"
 #include "form_rules.h"
 #include "form_types.h"
 #include "look.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -257,6 +259,13 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
     ~TApplication();
+
+    // The command line, read before the application object is made (see
+    // command_line.h): no option goes on to the system; --help and --version
+    // are answered on the standard output, any other argument is refused on
+    // the standard error, in the console the program was started from when
+    // it was given none. Returns the exit status when it was answered.
+    static std::optional<int> AnswerCommandLine(int argc, char** argv, const forms::Program& program);
 
     // The executable's file name without its directory, cut at its first ".",
     // every character after the first in lower case: "C:\KONVERT.EXE" gives

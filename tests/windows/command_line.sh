@@ -1,0 +1,44 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2027 The Konvert developers
+# SPDX-License-Identifier: MIT
+# The Windows program's command line, answered before any window: --help and
+# --version on standard output with 0, any other argument (Qt's -platform
+# too, which no system option stands for here) refused on standard error
+# with 2.   command_line.sh WINE KONVERT.EXE VERSION
+set -u
+wine=$1 konvert=$2 version=$3
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+failed=0
+
+# answers WHAT STATUS OUT ERR ARGUMENT...: exit status STATUS, standard output
+# starting with OUT (nothing when empty), standard error exactly ERR.
+answers() {
+    what=$1 status=$2 want_out=$3 want_err=$4
+    shift 4
+    out=$("$wine" "$konvert" "$@" 2>"$errors" </dev/null | tr -d '\r')
+    code=$("$wine" "$konvert" "$@" >/dev/null 2>&1 </dev/null; echo $?)
+    err=$(tr -d '\r' <"$errors")
+    printf '%s:\n%s%s\n' "$what" "$out" "$err"
+    ok=true
+    [ "$code" -eq "$status" ] && [ "$err" = "$want_err" ] || ok=false
+    case $out in
+        "$want_out"*) [ -n "$want_out" ] || [ -z "$out" ] || ok=false ;;
+        *) ok=false ;;
+    esac
+    if ! $ok; then
+        echo "FAIL $what: exit code $code, wanted $status; standard output should start with \"$want_out\", standard error be \"$want_err\""
+        failed=1
+    fi
+}
+
+answers "--version" 0 "konvert $version" "" --version
+answers "--help" 0 "Usage: konvert [OPTION]...
+Shows a 16-bit word in four notations at once, in a window.
+
+  --help     show this help and exit" "" --help
+for refused in -platform -qwindowtitle -reverse; do
+    answers "$refused" 2 "" "konvert: unknown option '$refused'
+Try 'konvert --help'." "$refused" X
+done
+exit $failed
