@@ -5,60 +5,71 @@
 
 // The form library: a thin layer with the shape of a classic one. A form owns
 // labels, edits and a button placed at design-time pixel positions, and edits
-// raise two events, OnExit and OnKeyPress. The rules below hold on every
-// toolkit; FormRules (form_rules.h) carries them out, and each toolkit's port
-// (one folder each) only turns its events into calls of FormRules.
+// raise three events, OnExit, OnKeyPress and OnPaste. The rules below hold on
+// every toolkit; FormRules (form_rules.h) carries them out, and each
+// toolkit's port (one folder each) only turns its events into calls of
+// FormRules.
 //
-// When OnExit fires: when the focus is about to pass from an edit to another
-// control of the same form, by Tab, Shift+Tab, or a press of any mouse button
-// on another edit or on the button. It runs before that control is entered,
-// once the edit holds what an input method was still composing in it. If the
-// handler gives the focus to a control (SetFocus), the move is cancelled and
-// the other control is never entered; nothing of a click whose press was
-// refused reaches that control (not its release, its context menu or a
-// double click), and assistive technology is told of the refusal unless the
-// handler showed a box, which says it already. When the focus reaches
-// another control by any other route (assistive technology, the window
-// manager, a program's setFocus), the edit's OnExit runs just after, with the
-// same outcome: a SetFocus there takes the focus back. Deactivating the
-// window, opening a context menu and the program's own boxes do not raise
-// it. A failure that escapes the handler is shown in the error box and the
-// move then completes.
+// When OnExit fires, by the route the focus takes:
+// - Tab, Shift+Tab, or a press of any mouse button on another edit or on the
+//   button: when the focus is about to pass from an edit to another control
+//   of the same form. It runs before that control is entered, once the edit
+//   holds what an input method was still composing in it.
+// - If the handler gives the focus to a control (SetFocus), the move is
+//   cancelled and the other control is never entered; nothing of a click
+//   whose press was refused reaches that control (not its release, its
+//   context menu or a double click), and assistive technology is told of the
+//   refusal unless the handler showed a box, which says it already.
+// - Any other route (assistive technology, the window manager, a program's
+//   setFocus): when the focus has reached another control, the edit's OnExit
+//   runs just after, with the same outcome: a SetFocus there takes the focus
+//   back.
+// - Deactivating the window, opening a context menu and the program's own
+//   boxes do not raise it.
+// - A failure that escapes the handler is shown in the error box, and the
+//   move then completes.
 //
-// When a typed character is filtered: every character that a key press types,
-// whatever modifiers are held, and every character that an input method
-// commits goes to OnKeyPress before the edit sees it; setting it to 0
-// discards it, and a key none of whose characters pass changes nothing, the
-// selection included. A commit is one input (whether it ends a composition or
-// an exit settles it): it goes in whole when every one of its characters
-// passes and none is a control character, and otherwise changes nothing, the text and selection being those
-// from before the composition (whatever the input method removed while it
-// composed); a composition given up leaves them as they were. Keys type as on the classic desktop: Backspace 8, Enter 13,
-// Escape 27; a keypad key the character of its own key, Ctrl held or not;
-// with Ctrl, a letter its control code (Ctrl+H is 8), "[", "\" and "]" 27 to
-// 29, "^" and "_" 30 and 31, Backspace 127 and Enter 10, and any other key
-// nothing, whatever the layout shows or the other modifiers held (Super,
-// AltGr). AltGr without Ctrl, Ctrl+Alt and other level shifts type what they
-// show. Keys that type no character (Delete, arrows, Home, End, the keypad's
-// with NumLock off, Shift+Insert, Ctrl+Insert, Ctrl+arrows) edit as usual and
-// never insert text. Pasting and dropping are
-// not typing and are not filtered. A paste (Shift+Insert, the context menu, a
-// middle click, a drop, text that assistive technology writes) of more than
-// forms::PasteLimit characters is refused whole, with a beep and a tooltip
-// saying why, and a paste of nothing (no text) changes nothing; any other
-// goes, as its first line, to OnPaste, which may rewrite the text
-// before the edit receives it. A refused paste changes nothing, the
-// selection included; assistive technology's writes and erasures change the
-// characters they name and nothing else. A drop on another edit of the form
-// enters it first, as a click does, and so does a write from outside (on
-// Windows also WM_SETTEXT, EM_REPLACESEL and any other message from another
-// program that writes into an edit without the focus) unless it is refused
-// whole (a read-only edit, a text over the limit), which then leaves the
-// focused edit where it is. A write from outside has its answer before any
-// box it brings opens; while a box is open, nothing is entered.
+// What reaches an edit, by route:
+// - Key: every character that a key press types, whatever modifiers are
+//   held, goes to OnKeyPress before the edit sees it; setting it to 0
+//   discards it, and a key none of whose characters pass changes nothing,
+//   the selection included. Keys type as on the classic desktop: Backspace 8,
+//   Enter 13, Escape 27; a keypad key the character of its own key, Ctrl held
+//   or not; with Ctrl, a letter its control code (Ctrl+H is 8), "[", "\" and
+//   "]" 27 to 29, "^" and "_" 30 and 31, Backspace 127 and Enter 10, and any
+//   other key nothing, whatever the layout shows or the other modifiers held
+//   (Super, AltGr). AltGr without Ctrl, Ctrl+Alt and other level shifts type
+//   what they show. Keys that type no character (Delete, arrows, Home, End,
+//   the keypad's with NumLock off, Shift+Insert, Ctrl+Insert, Ctrl+arrows)
+//   edit as usual and never insert text.
+// - Commit: every character that an input method commits goes to OnKeyPress
+//   before the edit sees it too. A commit is one input (whether it ends a
+//   composition or an exit settles it): it goes in whole when every one of
+//   its characters passes and none is a control character, and otherwise
+//   changes nothing, the text and selection being those from before the
+//   composition (whatever the input method removed while it composed). A
+//   composition given up leaves them as they were.
+// - Paste (Shift+Insert, the context menu, a middle click): not typing, and
+//   not filtered. A paste whose first line has more than forms::PasteLimit
+//   characters is refused whole, with a beep and a tooltip saying why, and
+//   changes nothing, the selection included; a paste of nothing (no text)
+//   changes nothing; any other goes, as its first line, to OnPaste, which may
+//   rewrite the text before the edit receives it.
+// - Drop: a paste, by the same rules. A drop on another edit of the form
+//   enters it first, as a click does.
+// - Outside write (text that assistive technology writes; on Windows also
+//   WM_SETTEXT, EM_REPLACESEL and any other message from another program
+//   that writes into an edit without the focus): goes in as a paste does (the
+//   limit, the first line, OnPaste), and its writes and erasures change the
+//   characters they name and nothing else. It enters an edit without the
+//   focus first, as a click does, unless it is refused whole (a read-only
+//   edit, a text over the limit), which then leaves the focused edit where
+//   it is. It has its answer before any box it brings opens.
+// - Box: while one of the program's boxes is open, nothing is entered.
 //
 // Every port offers the same classes with the same members for the program:
 //   TApplication(argc, argv)  Run(form)  SetAppId(id)  Title()
+//       AnswerCommandLine(argc, argv, program)  (command_line.h)
 //   TForm(name, outer bounds, caption)
 //   TLabel(owner, name, bounds, caption)  Caption()
 //   TEdit(owner, name, bounds, text)  OnExit  OnKeyPress  OnPaste
