@@ -16,8 +16,9 @@ failed=0
 answers() {
     what=$1 status=$2 want_out=$3 want_err=$4
     shift 4
-    out=$("$wine" "$konvert" "$@" 2>"$errors" </dev/null | tr -d '\r')
-    code=$("$wine" "$konvert" "$@" >/dev/null 2>&1 </dev/null; echo $?)
+    out=$("$wine" "$konvert" "$@" 2>"$errors" </dev/null)
+    code=$?
+    out=$(printf '%s' "$out" | tr -d '\r')
     err=$(tr -d '\r' <"$errors")
     printf '%s:\n%s%s\n' "$what" "$out" "$err"
     ok=true
