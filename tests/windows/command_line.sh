@@ -8,7 +8,11 @@
 set -u
 wine=$1 konvert=$2 version=$3
 errors=$(mktemp)
-trap 'rm -f "$errors"' EXIT
+# A runtime folder of its own, with no compositor in it: without one, Wine 10
+# says so on standard error.
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$errors" "$XDG_RUNTIME_DIR"' EXIT
 failed=0
 
 # answers WHAT STATUS OUT ERR ARGUMENT...: exit status STATUS, standard output
