@@ -46,7 +46,7 @@ done
 for copy in first second; do
     (cd "$work/$copy/konvert" && SOURCE_DATE_EPOCH=$epoch scripts/package-windows "$work/$copy/out" >/dev/null)
 done
-version=$(sed -n 's/^project(Konvert VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+version=$(cmake -DSOURCE="$source" -P "$source/cmake/version.cmake")
 out=$work/first/out
 for name in win32 win64; do
     for kind in zip msi; do
