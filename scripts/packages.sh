@@ -22,7 +22,7 @@ need_packages() {
 # checkout of this tree, and otherwise (an unpacked release tarball, whose
 # files all carry their commit's time) the newest file's.
 source_date_epoch() {
-    if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+    if [ -e .git ] && [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
         git log -1 --format=%ct
     else
         find . -path './build*' -prune -o -path ./.cache -prune -o -type f -printf '%T@\n' | sort -n | tail -n 1 | cut -d. -f1
