@@ -26,7 +26,8 @@ need_packages() {
     local plan installs sizes
     plan=$("${apt[@]}" -s install "${missing[@]}" 2>&1) || { echo "$plan" >&2; return 1; }
     # "Inst NAME [OLD] (NEW …)": each package the installation would unpack.
-    mapfile -t installs < <(sed -n 's/^Inst \([^ ]*\) \(\[[^]]*\] \)\{0,1\}(\([^ ]*\) .*/\1=\3/p' <<<"$plan")
+    mapfile -t installs <<<"$(sed -n 's/^Inst \([^ ]*\) \(\[[^]]*\] \)\{0,1\}(\([^ ]*\) .*/\1=\3/p' <<<"$plan")"
+    [ -n "${installs[0]}" ] || installs=()
     sizes=$(apt-cache show --no-all-versions "${installs[@]}" 2>/dev/null |
         awk 'function size(bytes) { return bytes >= 1e9 ? sprintf("%.1f GB", bytes / 1e9) : sprintf("%.1f MB", bytes / 1e6) }
              /^Size:/ { get += $2 } /^Installed-Size:/ { use += $2 * 1024 }
