@@ -105,7 +105,7 @@ def run():
     start("/usr/bin/python3", "-c", ORCA, log_path, "-u", os.path.join(work, "orca"),
           stdout=open(os.path.join(work, "orca.out"), "w"), stderr=open(os.path.join(work, "orca.err"), "w"))
     if not wait_for_speech("Screen reader on", 90):  # a busy machine was seen to take over 30 s
-        sys.exit("Orca did not start: " + open(os.path.join(work, "orca.err")).read()[-2000:])
+        sys.exit("Orca did not start: " + "".join(open(os.path.join(work, name)).read()[-2000:] for name in ("orca.out", "orca.err")))
 
     environment = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
     environment.pop("WAYLAND_DISPLAY", None)

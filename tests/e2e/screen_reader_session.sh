@@ -7,6 +7,41 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
+# Orca does not start while a process of the same user is named orca, as it
+# asks pgrep, which reads /proc: the user's own screen reader, another run of
+# this test, one left defunct. So the session runs in a PID namespace of its
+# own, with a /proc of its own, where its Orca sees no other; nothing outside
+# is seen or stopped, and everything inside ends with it. Beside it runs a
+# process named orca that must still run afterwards, as must any the user
+# had. Where no namespace can be made, the session runs as it is and needs
+# no other Orca.
+if [ -z "${KONVERT_OWN_PIDS:-}" ]; then
+    own=(unshare --pid --fork --mount-proc --kill-child)
+    [ "$(id -u)" -eq 0 ] || own=(unshare --user --map-current-user --pid --fork --mount-proc --kill-child)
+    if ! "${own[@]}" true 2>/dev/null; then
+        echo "screen_reader_session: no PID namespace here ($("${own[@]}" true 2>&1 | head -n 1)); Orca needs no other" \
+            "Orca of this user to be running" >&2
+        own=()
+    fi
+fi
+if [ -z "${KONVERT_OWN_PIDS:-}" ] && ((${#own[@]})); then
+    outside=$(mktemp -d)
+    users=$(pgrep -u "$(id -u)" -x orca || true)
+    cp "$(command -v sleep)" "$outside/orca"
+    "$outside/orca" infinity &
+    beside=$!
+    trap 'kill "$beside" 2>/dev/null || true; rm -rf "$outside"' EXIT
+    status=0
+    KONVERT_OWN_PIDS=1 "${own[@]}" "$0" "$@" || status=$?
+    for pid in $users $beside; do
+        if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != orca ]; then
+            echo "FAIL the process named orca beside the test (PID $pid) no longer runs" >&2
+            status=1
+        fi
+    done
+    exit $status
+fi
+
 . "$here/../../scripts/xsession.sh"
 . "$here/accessibility_bus.sh"
 start_x_session 1024x768 openbox
