@@ -16,12 +16,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 # had. Where no namespace can be made, the session runs as it is and needs
 # no other Orca.
 if [ -z "${KONVERT_OWN_PIDS:-}" ]; then
+    # unshare makes every mount private first, which it cannot in a chroot
+    # (its root is no mount); as root, /proc alone is made private and
+    # mounted again.
     own=(unshare --pid --fork --mount-proc --kill-child)
     [ "$(id -u)" -eq 0 ] || own=(unshare --user --map-current-user --pid --fork --mount-proc --kill-child)
-    if ! "${own[@]}" true 2>/dev/null; then
-        echo "screen_reader_session: no PID namespace here ($("${own[@]}" true 2>&1 | head -n 1)); Orca needs no other" \
-            "Orca of this user to be running" >&2
-        own=()
+    if ! why=$("${own[@]}" true 2>&1); then
+        own=(unshare --pid --fork --mount --propagation unchanged --kill-child
+             sh -c 'mount --make-rprivate /proc && mount -t proc proc /proc && exec "$@"' own)
+        if [ "$(id -u)" -ne 0 ] || ! "${own[@]}" true 2>/dev/null; then
+            echo "screen_reader_session: no PID namespace here (${why%%$'\n'*}); Orca needs no other Orca of this" \
+                "user to be running" >&2
+            own=()
+        fi
     fi
 fi
 if [ -z "${KONVERT_OWN_PIDS:-}" ] && ((${#own[@]})); then
