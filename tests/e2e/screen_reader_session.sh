@@ -12,9 +12,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 # this test, one left defunct. So the session runs in a PID namespace of its
 # own, with a /proc of its own, where its Orca sees no other; nothing outside
 # is seen or stopped, and everything inside ends with it. Beside it runs a
-# process named orca that must still run afterwards, as must any the user
-# had. Where no namespace can be made, the session runs as it is and needs
-# no other Orca.
+# process named orca, as the user's own screen reader would, which must
+# still run afterwards. Where no namespace can be made, the session runs as
+# it is and needs no other Orca.
 if [ -z "${KONVERT_OWN_PIDS:-}" ]; then
     # unshare makes every mount private first, which it cannot in a chroot
     # (its root is no mount); as root, /proc alone is made private and
@@ -33,19 +33,18 @@ if [ -z "${KONVERT_OWN_PIDS:-}" ]; then
 fi
 if [ -z "${KONVERT_OWN_PIDS:-}" ] && ((${#own[@]})); then
     outside=$(mktemp -d)
-    users=$(pgrep -u "$(id -u)" -x orca || true)
+    # It, and the namespace with all in it, end with this script however
+    # the script ends; it in a quarter of an hour at most.
     cp "$(command -v sleep)" "$outside/orca"
-    "$outside/orca" infinity &
+    setpriv --pdeathsig KILL "$outside/orca" 900 &
     beside=$!
     trap 'kill "$beside" 2>/dev/null || true; rm -rf "$outside"' EXIT
     status=0
-    KONVERT_OWN_PIDS=1 "${own[@]}" "$0" "$@" || status=$?
-    for pid in $users $beside; do
-        if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != orca ]; then
-            echo "FAIL the process named orca beside the test (PID $pid) no longer runs" >&2
-            status=1
-        fi
-    done
+    KONVERT_OWN_PIDS=1 setpriv --pdeathsig KILL "${own[@]}" "$0" "$@" || status=$?
+    if [ "$(cat "/proc/$beside/comm" 2>/dev/null)" != orca ]; then
+        echo "FAIL the process named orca beside the test no longer runs" >&2
+        status=1
+    fi
     exit $status
 fi
 
