@@ -12,6 +12,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QHash>
@@ -37,6 +39,8 @@ const QLatin1String componentInterface("org.a11y.atspi.Component");
 const QLatin1String applicationInterface("org.a11y.atspi.Application");
 const QLatin1String propertiesInterface("org.freedesktop.DBus.Properties");
 const QLatin1String introspectableInterface("org.freedesktop.DBus.Introspectable");
+const QLatin1String registryService("org.a11y.atspi.Registry");
+const QLatin1String rootPath("/org/a11y/atspi/accessible/root");  // the application, as the registry lists it
 
 // What an object offers, as the bridge introspects it: each method with the
 // signature of its arguments, each property with its type, by interface.
@@ -190,6 +194,29 @@ private:
     QPoint relativeTo_;
 };
 
+// An object on the accessibility bus, as a connection's name and a path:
+// what the registry's Socket.Embed takes.
+struct ObjectReference {
+    QString service;
+    QDBusObjectPath path;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ObjectReference& reference)
+{
+    argument.beginStructure();
+    argument << reference.service << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectReference& reference)
+{
+    argument.beginStructure();
+    argument >> reference.service >> reference.path;
+    argument.endStructure();
+    return argument;  // NOLINT(bugprone-return-const-ref-from-parameter)
+}
+
 // The D-Bus signature of a value that arrived inside a variant.
 QString signatureOf(const QVariant& value)
 {
@@ -268,6 +295,7 @@ QAccessibleInterface* accessibleAt(const QString& path)
 
 Q_DECLARE_METATYPE(BoundedRange)
 Q_DECLARE_METATYPE(Extents)
+Q_DECLARE_METATYPE(ObjectReference)
 
 // Stands where Qt's bridge stood on the bus and passes every call on to it,
 // after making it safe and exact. The bridge takes a call's arguments as it
@@ -607,13 +635,41 @@ void answerWaitingCall()
 
 namespace {
 
+// Asks the registry to list the program again. A registry that starts
+// after the one the bridge registered with has ended lists only what asks
+// it, and the bridge asks once; this asks as soon as the old one has gone,
+// which starts the new one (the bus starts it for the first call), so that
+// it lists the program from its start.
+void watchRegistry(const QDBusConnection& bus)
+{
+    static QPointer<QDBusServiceWatcher> watcher;
+    if (watcher)
+        return;
+    watcher = new QDBusServiceWatcher(registryService, bus, QDBusServiceWatcher::WatchForOwnerChange,
+                                      QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, watcher,
+                     [](const QString&, const QString& gone, const QString&) {
+                         QDBusConnection bus(bridgeConnection);
+                         if (gone.isEmpty() || !bus.isConnected())
+                             return;  // the new one was asked when the old one went
+                         static const QMetaType registered = qDBusRegisterMetaType<ObjectReference>();
+                         Q_UNUSED(registered);
+                         QDBusMessage embed = QDBusMessage::createMethodCall(registryService, rootPath,
+                                                                             QStringLiteral("org.a11y.atspi.Socket"),
+                                                                             QStringLiteral("Embed"));
+                         embed << QVariant::fromValue(ObjectReference{bus.baseService(), QDBusObjectPath(rootPath)});
+                         bus.send(embed);
+                     });
+}
+
 // Puts the gate in front of the bridge, if the bridge is on the bus and the
-// gate not yet there.
+// gate not yet there, and keeps the program listed by the registry.
 void placeGate()
 {
     QDBusConnection bus(bridgeConnection);
     if (!bus.isConnected())
         return;
+    watchRegistry(bus);
     auto* bridge = qobject_cast<QDBusVirtualObject*>(bus.objectRegisteredAt(objectsPath));
     if (!bridge || dynamic_cast<AtSpiGate*>(bridge))
         return;
@@ -638,12 +694,50 @@ public:
     }
 };
 
+// Qt 6.4 reads whether assistive technology is on (org.a11y.Status) once,
+// as its bridge starts, so that a screen reader turned on later never hears
+// the program; later Qt follows the status itself. The object of Qt's that
+// reads it is found as the bridge makes it (it is the parent of the first
+// objects it makes, and their ChildAdded passes the application's filters),
+// and is told to read it again whenever the status changes: it then joins
+// the accessibility bus, or leaves assistive technology off, as at start.
+class StatusReaderFinder : public QObject {
+public:
+    QPointer<QObject> reader;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && !reader) {
+            const QMetaObject* meta = watched->metaObject();
+            if (meta->indexOfSignal("enabledChanged(bool)") >= 0 && meta->indexOfSlot("serviceRegistered()") >= 0)
+                reader = watched;
+        }
+        return false;
+    }
+};
+
+void followStatus()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    StatusReaderFinder finder;
+    application->installEventFilter(&finder);
+    QAccessible::isActive();  // Qt makes its bridge when first asked
+    application->removeEventFilter(&finder);
+    if (finder.reader)
+        QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/a11y/bus"), propertiesInterface,
+                                              QStringLiteral("PropertiesChanged"), {QStringLiteral("org.a11y.Status")},
+                                              QString(), finder.reader, SLOT(serviceRegistered()));
+}
+
 }  // namespace
 
 void guardAtSpiCalls()
 {
     static auto* const activation = new Activation;  // Qt may call it until the very end
     QAccessible::installActivationObserver(activation);
+    if (QCoreApplication::instance())
+        followStatus();
     // A client keeps each object's states as events tell them. The bridge
     // tells of the focus leaving an object only when it told of the focus
     // arriving there, which it did not for the focus the window started
