@@ -13,7 +13,7 @@ import re
 import sys
 import time
 
-from session import FIELDS, application, eventually, expect, focused, limit_time, run_session, start, texts, xdotool
+from session import FIELDS, application, eventually, expect, field, focused, limit_time, run_session, start, texts, xdotool
 
 konvert, work = sys.argv[1], sys.argv[2]
 limit_time(210)
@@ -42,6 +42,40 @@ def utterances():
             return [m.group(1).strip() for m in map(SPEECH.search, log) if m]
     except FileNotFoundError:
         return []
+
+
+BRAILLE = re.compile(r"BRAILLE LINE:\s+'(.*)'\s*$")
+VISIBLE = re.compile(r"VISIBLE:\s+'(.*)', cursor=(\d+)")
+
+
+def brailled():
+    """Orca's braille lines as its log gives them, each as (line, the part
+    shown on the display, the caret's cell in that part: 1 for the first,
+    0 for none)."""
+    lines = []
+    try:
+        with open(log_path, encoding="utf-8", errors="replace") as log:
+            for text in log:
+                if m := BRAILLE.search(text):
+                    lines.append((m.group(1), None, None))
+                elif (m := VISIBLE.search(text)) and lines:
+                    lines[-1] = (lines[-1][0], m.group(1), int(m.group(2)))
+    except FileNotFoundError:
+        pass
+    return lines
+
+
+def field_line(app, name):
+    """True when Orca's last braille line is field `name`'s: its name, its
+    whole value, the caret in the value where it stands; else that line."""
+    lines = brailled()
+    if not lines or lines[-1][1] is None:
+        return lines[-1:]
+    text = field(app, name).queryText()
+    value = text.getText(0, -1)
+    line, shown, cell = lines[-1]
+    at = shown.find(value)
+    return (name in line and at >= 0 and cell == at + text.caretOffset + 1) or lines[-1]
 
 
 def spoken(*keys, typed=None):
@@ -133,11 +167,15 @@ def run():
                landing(name, value, described))
 
     refusal = "70000 does not fit: Neoznacen dekadni takes 0 … 65535"
+    lines = len(brailled())
     said = spoken("Tab", typed="70000")
     expect("a silent refusal is announced, with what the field takes",
            meaning(said[next((i for i, s in enumerate(said) if s.startswith("notification") or "does not fit" in s), len(said)):]),
            refusal)
     expect("... the focus stays", focused(app), FIELDS[1])
+    expect("... it is brailled", lambda: refusal in [line for line, *_ in brailled()[lines:]], True)
+    expect("... then the braille line is the field's again, with its value and caret",
+           lambda: field_line(app, FIELDS[1]), True)
     expect("... and again on a second Tab", meaning(spoken("Tab")), refusal)
 
     spoken(typed="5")

@@ -268,6 +268,10 @@ QAccessibleInterface* formsAccessible(const QString&, QObject* object)
     return nullptr;
 }
 
+// A notification's words stand in its one label: a screen reader brailles a
+// notification from its labels (Orca 43 from those alone, leaving out a
+// label that repeats the notification's name) and speaks its name and its
+// labels. So the notification itself has no name, and the label says it all.
 class Announcer::Notification : public QAccessibleInterface {
 public:
     explicit Notification(QWidget* window) : window_(window) {}
@@ -276,6 +280,31 @@ public:
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return window_ ? window_->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(window_.data()); }
+    QAccessibleInterface* child(int index) const override { return index == 0 ? words : nullptr; }
+    int childCount() const override { return 1; }
+    int indexOfChild(const QAccessibleInterface* child) const override { return child && child == words ? 0 : -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text) const override { return {}; }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override { return {}; }
+
+    QAccessibleInterface* words = nullptr;  // its label
+
+private:
+    QPointer<QWidget> window_;
+};
+
+// The label of a notification: its message.
+class Announcer::Words : public QAccessibleInterface {
+public:
+    explicit Words(Notification* notification) : notification_(notification) {}
+
+    bool isValid() const override { return notification_->isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return notification_->window(); }
+    QAccessibleInterface* parent() const override { return notification_; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -283,29 +312,36 @@ public:
     QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? message : QString(); }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return {}; }
-    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
     QAccessible::State state() const override { return {}; }
 
     QString message;
 
 private:
-    QPointer<QWidget> window_;
+    Notification* notification_;  // deleted after it
 };
 
-Announcer::Announcer(QWidget* window) : notification_(new Notification(window))
+Announcer::Announcer(QWidget* window) : notification_(new Notification(window)), words_(new Words(notification_))
 {
+    notification_->words = words_;
     id_ = QAccessible::registerAccessibleInterface(notification_);
+    wordsId_ = QAccessible::registerAccessibleInterface(words_);
 }
 
 Announcer::~Announcer()
 {
+    if (QAccessible::accessibleInterface(wordsId_) == words_)
+        QAccessible::deleteAccessibleInterface(wordsId_);
     if (QAccessible::accessibleInterface(id_) == notification_)
         QAccessible::deleteAccessibleInterface(id_);
 }
 
 void Announcer::Announce(const QString& message)
 {
-    notification_->message = message;
+    // A client keeps the label's name as it was last told.
+    words_->message = message;
+    QAccessibleEvent named(words_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
     QAccessibleEvent shown(notification_, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 }

@@ -30,8 +30,11 @@ public:
 
 private:
     class Notification;
+    class Words;
     QAccessible::Id id_ = 0;
-    Notification* notification_ = nullptr;  // owned by Qt's accessibility cache
+    QAccessible::Id wordsId_ = 0;
+    Notification* notification_ = nullptr;  // both owned by Qt's accessibility cache
+    Words* words_ = nullptr;
 };
 
 // While it lives, assistive technology is told nothing of what changes in
