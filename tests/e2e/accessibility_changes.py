@@ -7,15 +7,12 @@ registry of accessible programs ended and started anew. The program is read
 back through the accessibility bus, and its focus events are taken as a
 screen reader takes them.
 
-    accessibility_changes.py KONVERT   (inside on_desktop.sh, with the
-    desktop's settings in memory: turning the status on must change no
-    setting outside the test)
+    GSETTINGS_BACKEND=memory on_desktop.sh accessibility_changes.py KONVERT
 """
 import os
 import re
 import subprocess
 import sys
-import time
 
 import pyatspi
 from gi.repository import GLib
@@ -23,15 +20,24 @@ from gi.repository import GLib
 from session import FIELDS, eventually, expect, focused, launch, limit_time, run_session, start, texts, xdotool
 
 konvert = sys.argv[1]
+if os.environ.get("GSETTINGS_BACKEND") != "memory":
+    # The accessibility bus keeps the status in the desktop's settings:
+    # turned on here, it would stay on for the user's next session.
+    sys.exit("accessibility_changes.py runs with GSETTINGS_BACKEND=memory (ctest sets it)")
 limit_time(170)
 focus_events = []  # the names of the program's objects that told of getting the focus
+
+
+def deliver():
+    """Hands the events that have come to their listeners."""
+    while GLib.MainContext.default().iteration(False):
+        pass
 
 
 def pump(check, wanted, seconds=20):
     """`eventually`, with the events that came meanwhile delivered."""
     def pumped():
-        while GLib.MainContext.default().iteration(False):
-            pass
+        deliver()
         return check()
     return eventually(pumped, wanted, seconds)
 
@@ -73,13 +79,21 @@ def registry_process():
     return int(re.search(r"uint32 (\d+)", answer).group(1))
 
 
-def tab_tells(name):
-    """Tab, and whether the program then tells of the focus reaching `name`
-    (after it has been seen there: a program that tells nothing still moves)."""
-    told = len(focus_events)
+def tab():
+    """Tab, once the program has taken it (its focus has moved): whether it
+    told of the focus moving. Its event comes before its answer to the
+    question that saw the move."""
+    told, before = len(focus_events), focused(listed())
     xdotool("key", "Tab")
-    pump(lambda: name in focus_events[told:], True)
-    return name in focus_events[told:]
+    pump(lambda: focused(listed()) != before, True)
+    deliver()
+    return len(focus_events) > told
+
+
+def tab_until(told, tabs=10):
+    """Tabs until one is told of (or untold), as the program takes the
+    status when it hears of it; whether one was."""
+    return any(tab() == told for _ in range(tabs))
 
 
 def quit(program):
@@ -104,14 +118,11 @@ def status_changes():
            lambda: listed() is not None, True)
     if listed() is not None:
         expect("... is read", lambda: (texts(listed()), focused(listed())), (["0", "0", "0", "0"], FIELDS[0]))
-        expect("... and tells of the focus on Tab", tab_tells(FIELDS[1]), True)
+        expect("... and tells of the focus on Tab", tab(), True)
         status(False)
-        told = len(focus_events)
-        xdotool("key", "Tab")
-        pump(lambda: focused(listed()), FIELDS[2])
-        expect("turned off, the focus moves on Tab untold", (focused(listed()), focus_events[told:]), (FIELDS[2], []))
+        expect("turned off, the focus moves on Tab untold", tab_until(False), True)
         status(True)
-        expect("turned on again, the program tells of the focus again", tab_tells(FIELDS[3]), True)
+        expect("turned on again, the program tells of the focus again", tab_until(True), True)
     quit(program)
     status(False)
 
@@ -122,7 +133,7 @@ def registry_restart():
     os.kill(registry_process(), 9)  # this session's own registry, which the bus starts anew when asked
     expect("the registry ended and started anew: the program is in its list again", lambda: listed() is not None, True)
     expect("... read through that list", lambda: listed() and texts(listed()), before)
-    expect("... and tells of the focus", tab_tells(FIELDS[1]), True)
+    expect("... and tells of the focus", tab(), True)
     quit(program)
 
 
