@@ -318,7 +318,7 @@ public:
     QString message;
 
 private:
-    Notification* notification_;  // deleted after it
+    Notification* notification_;  // outlives it
 };
 
 Announcer::Announcer(QWidget* window) : notification_(new Notification(window)), words_(new Words(notification_))
@@ -338,7 +338,7 @@ Announcer::~Announcer()
 
 void Announcer::Announce(const QString& message)
 {
-    // A client keeps the label's name as it was last told.
+    // A client may keep the label's name as it was last told of it.
     words_->message = message;
     QAccessibleEvent named(words_, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
