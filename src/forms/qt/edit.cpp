@@ -123,7 +123,9 @@ void TEdit::FitText(std::string_view alphabet, int length)
     initStyleOption(&option);
     const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this) - textMargins();
     const int room = inside.width() - 2 * 2 - 1 - style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, this);
-    QFont fitted = font();
+    fitAlphabet_ = alphabet;
+    fitLength_ = length;
+    QFont fitted = owner_->font();
     fitted.setPixelSize(forms::fittedFontSize(fitted.pixelSize(), [&](int pixels) {
         fitted.setPixelSize(pixels);
         const QFontMetricsF metrics(fitted);

@@ -51,6 +51,9 @@ double desktopPoints(const QWidget& form)
     return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / form.logicalDpiY();
 }
 
+// The design's scale on the form's screen: its DPI and the desktop's text size.
+double scaleOf(const QWidget& form) { return form.logicalDpiY() / 96.0 * forms::textScale(desktopPoints(form), UsualPoints); }
+
 forms::Colour colourOf(const QColor& colour)
 {
     return {std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue())};
@@ -62,7 +65,7 @@ QColor qColourOf(forms::Colour colour) { return {colour.red, colour.green, colou
 
 TForm::TForm(const char* name, TBounds outer, const char* caption)
     : announcer_(std::make_unique<Announcer>(this)), outer_(outer),
-      scale_(logicalDpiY() / 96.0 * forms::textScale(desktopPoints(*this), UsualPoints))
+      scale_(scaleOf(*this))
 {
     static std::once_flag accessibleFactory;
     std::call_once(accessibleFactory, [] {
@@ -88,6 +91,60 @@ TForm::TForm(const char* name, TBounds outer, const char* caption)
     restyle();
     keepOnScreen();
     fitOuterSize();
+    // A screen's scale changes with its DPI (Xft/DPI on X11, which GNOME's
+    // large text sets) without any event to the windows on it.
+    const auto followDpi = [this](QScreen* screen) {
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, &TForm::followScreenLater);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        followDpi(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, followDpi);
+}
+
+void TForm::followScreenLater()
+{
+    if (shown_ && !followPending_) {
+        followPending_ = true;
+        QMetaObject::invokeMethod(this, &TForm::followScreen, Qt::QueuedConnection);
+    }
+}
+
+// Qt keeps a window's size in the screen's own pixels when the window moves
+// to a screen of another scale, or its screen's scale changes: the form
+// would be drawn at the new scale in a window sized for the old one. Once Qt
+// has settled the new scale, the form is laid out for it again, its size
+// is the design's there, and the window is kept on that screen, its title
+// bar first.
+void TForm::followScreen()
+{
+    followPending_ = false;
+    if (const double scale = scaleOf(*this); scale != scale_) {
+        scale_ = scale;
+        QFont scaled = font();
+        scaled.setPixelSize(qRound(16 * scale_));
+        setFont(scaled);
+        for (const auto& [control, bounds] : designed_) {
+            place(control, nullptr, bounds);
+            if (auto* label = qobject_cast<QLabel*>(control))
+                label->resize(label->sizeHint().width(), label->height());
+            else if (auto* edit = dynamic_cast<TEdit*>(control); edit && edit->fitLength_ > 0)
+                edit->FitText(std::string(edit->fitAlphabet_), edit->fitLength_);
+        }
+        update();
+    }
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize designed(qRound(outer_.width * scale_) - frame.left() - frame.right(),
+                         qRound(outer_.height * scale_) - frame.top() - frame.bottom());
+    // Qt can still give the frame's margins at the old scale here: the
+    // size is checked again once the window has it.
+    settling_ = size() != designed;
+    if (settling_)
+        resize(designed);
+    const QRect available = screen()->availableGeometry(), outer = frameGeometry();
+    const TBounds kept = forms::keptOnScreen({outer.x(), outer.y(), outer.width(), outer.height()},
+                                             {available.x(), available.y(), available.width(), available.height()});
+    if (QPoint(kept.left, kept.top) != outer.topLeft())
+        move(kept.left, kept.top);
 }
 
 TForm::~TForm() = default;
@@ -154,9 +211,12 @@ void TForm::addControl(QWidget* control)
     styleControl(control);
 }
 
-void TForm::place(QWidget* control, const char* name, TBounds bounds) const
+void TForm::place(QWidget* control, const char* name, TBounds bounds)
 {
-    control->setObjectName(QString::fromUtf8(name));
+    if (name) {
+        control->setObjectName(QString::fromUtf8(name));
+        designed_.emplace_back(control, bounds);
+    }
     control->setGeometry(qRound(bounds.left * scale_), qRound(bounds.top * scale_), qRound(bounds.width * scale_),
                          qRound(bounds.height * scale_));
 }
@@ -301,6 +361,20 @@ bool TForm::event(QEvent* event)
     case QEvent::ApplicationPaletteChange:
         restyle();
         break;
+    case QEvent::Resize:
+        if (settling_)
+            followScreenLater();
+        break;
+    // The desktop's text size comes as the application's font; Qt's GTK
+    // theme changes that font on a theme change and says nothing more.
+    case QEvent::ApplicationFontChange:
+    case QEvent::ThemeChange:
+    case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    case QEvent::DevicePixelRatioChange:
+#endif
+        followScreenLater();
+        break;
     case QEvent::WindowDeactivate:
         update();
         break;
@@ -314,6 +388,8 @@ bool TForm::event(QEvent* event)
         [[fallthrough]];
     case QEvent::Move:
     case QEvent::WindowActivate:
+        if (settling_ && event->type() == QEvent::Move)
+            followScreenLater();
         update();
         if (!framed_)
             fitOuterSize();

@@ -119,6 +119,8 @@ private:
     void showRefusal(const QString& reason);
 
     TForm* owner_;
+    std::string fitAlphabet_;  // what FitText was given, fitted again at another scale
+    int fitLength_ = 0;
     QString refusal_;  // why the last paste was refused
     QString preedit_;  // what an input method is composing here
     // The text and selection from before the composition began.
@@ -164,7 +166,11 @@ private:
     friend class TButton;
     friend class TApplication;
 
-    void place(QWidget* control, const char* name, TBounds bounds) const;
+    // Places a control at its designed bounds, scaled; a control with a
+    // name is placed there again when the scale changes.
+    void place(QWidget* control, const char* name, TBounds bounds);
+    void followScreenLater();
+    void followScreen();
     void addControl(QWidget* control);
     void fitOuterSize();
     void keepOnScreen();
@@ -202,6 +208,9 @@ private:
     double scale_;  // of the design: the screen's DPI and the desktop's text size
     forms::Look look_{};
     std::vector<QWidget*> tabOrder_;
+    std::vector<std::pair<QWidget*, TBounds>> designed_;  // every control, as designed
+    bool followPending_ = false;
+    bool settling_ = false;  // resized for a new scale, and not yet seen at that size
     bool framed_ = false;  // the window manager's frame has been allowed for
     bool shown_ = false;
 };
