@@ -63,6 +63,42 @@ Look lookOf(const Palette& palette)
     };
 }
 
+Look highContrastLookOf(const Palette& palette, Colour text)
+{
+    const auto standingOut = [text](Colour colour, std::initializer_list<Colour> against) {
+        return leastContrast(colour, against) >= ControlContrast ? colour : text;
+    };
+    return {
+        .selection = palette.highlight,
+        .frame = standingOut(palette.frame, {palette.window, palette.base}),
+        .focusRing = standingOut(palette.highlight, {palette.window}),
+    };
+}
+
+bool isHighContrastTheme(std::string_view gtkTheme)
+{
+    const std::string_view name = gtkTheme.substr(0, gtkTheme.find(':'));
+    return name.starts_with("HighContrast");
+}
+
+bool isInverseTheme(std::string_view gtkTheme)
+{
+    const std::size_t colon = gtkTheme.find(':');
+    const std::string_view name = gtkTheme.substr(0, colon), variant = colon == gtkTheme.npos ? "" : gtkTheme.substr(colon + 1);
+    return isHighContrastTheme(gtkTheme) && (name == "HighContrastInverse" || variant == "dark");
+}
+
+DesktopColours highContrastColours(bool inverse)
+{
+    if (inverse)
+        return {{.window = {0x2F, 0x2F, 0x2F}, .base = {0x30, 0x30, 0x30}, .highlight = {0x0F, 0x3B, 0x71},
+                 .highlightedText = {0xFF, 0xFF, 0xFF}, .frame = {0x68, 0x68, 0x68}},
+                {0xFF, 0xFF, 0xFF}};
+    return {{.window = {0xFE, 0xFE, 0xFD}, .base = {0xFD, 0xFD, 0xFC}, .highlight = {0x1B, 0x6A, 0xCB},
+             .highlightedText = {0xFF, 0xFF, 0xFF}, .frame = {0x87, 0x7B, 0x6E}},
+            {0x00, 0x00, 0x00}};
+}
+
 double textScale(double desktopPoints, double usualPoints)
 {
     if (!(desktopPoints > 0) || !(usualPoints > 0))  // also false for NaN

@@ -6,10 +6,11 @@
 // How a form is drawn for a user who sees poorly: the platform's colours,
 // changed only where they fall short of the contrast that text and controls
 // need (WCAG's ratios), and the desktop's text size. Both ports draw what
-// lookOf() and textScale() give.
+// lookOf() (or highContrastLookOf()) and textScale() give.
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 namespace forms {
 
@@ -50,6 +51,29 @@ struct Look {
     Colour focusRing;  // the highlight, with ControlContrast against the window it covers
 };
 Look lookOf(const Palette& palette);
+
+// In high contrast the desktop's colours are drawn as they are, none of them
+// changed: the selection in the highlight, the frame in the frame's colour
+// and the ring in the highlight, each where it stands out at ControlContrast
+// from what surrounds it, and otherwise in `text`, the colour of the
+// window's and the edits' text, which a high-contrast look keeps far from
+// its backgrounds.
+Look highContrastLookOf(const Palette& palette, Colour text);
+
+// Whether a GTK theme's name ("HighContrast", "HighContrastInverse",
+// "HighContrast:dark", as GTK_THEME gives it) is a high-contrast look, and
+// whether it is the inverse one, light on dark.
+bool isHighContrastTheme(std::string_view gtkTheme);
+bool isInverseTheme(std::string_view gtkTheme);
+
+// The colours GTK 3 draws its windows and entries in, in its HighContrast
+// look and in the inverse one: the desktop's own, for a toolkit that is
+// asked for high contrast and is not given them.
+struct DesktopColours {
+    Palette palette;
+    Colour text;
+};
+DesktopColours highContrastColours(bool inverse);
 
 // The ring that shows the focused control, drawn just outside it over the
 // window: pixels thick at 96 dpi, the form scaling it as it scales the rest.

@@ -134,3 +134,52 @@ TEST(TextScale, TheDesktopsTextOverItsUsualSizeNeverBelowTheDesign)
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(forms::textScale(c.desktop, c.usual), c.scale) << c.desktop << " pt over " << c.usual;
 }
+
+// In high contrast nothing is changed: every colour drawn is one of the
+// desktop's own, and the frame and the ring stand out, in the text's colour
+// where their own would not.
+TEST(HighContrastLookOf, DrawsOnlyTheDesktopsColoursAndEachStandsOut)
+{
+    const struct {
+        const char* look;
+        forms::DesktopColours colours;
+        Colour frame, ring;
+    } looks[] = {
+        {"GTK HighContrast", forms::highContrastColours(false), {0x87, 0x7B, 0x6E}, {0x1B, 0x6A, 0xCB}},
+        {"GTK HighContrastInverse", forms::highContrastColours(true), {255, 255, 255}, {255, 255, 255}},
+        {"Windows, black", {{{0, 0, 0}, {0, 0, 0}, {0x1A, 0xEB, 0xFF}, {0, 0, 0}, {255, 255, 255}}, {255, 255, 255}},
+         {255, 255, 255}, {0x1A, 0xEB, 0xFF}},
+        {"Windows, white", {{{255, 255, 255}, {255, 255, 255}, {0x37, 0x00, 0x6E}, {255, 255, 255}, {0, 0, 0}}, {0, 0, 0}},
+         {0, 0, 0}, {0x37, 0x00, 0x6E}},
+        {"a frame as light as the window",
+         {{{255, 255, 255}, {255, 255, 255}, {0, 0, 0x80}, {255, 255, 255}, {0xF0, 0xF0, 0xF0}}, {0, 0, 0}}, {0, 0, 0}, {0, 0, 0x80}},
+    };
+    for (const auto& [name, colours, frame, ring] : looks) {
+        const forms::Palette& p = colours.palette;
+        const forms::Look look = forms::highContrastLookOf(p, colours.text);
+        EXPECT_EQ(look.selection, p.highlight) << name;
+        EXPECT_EQ(look.frame, frame) << name;
+        EXPECT_EQ(look.focusRing, ring) << name;
+        EXPECT_GE(forms::contrast(look.frame, p.window), forms::ControlContrast) << name;
+        EXPECT_GE(forms::contrast(look.frame, p.base), forms::ControlContrast) << name;
+        EXPECT_GE(forms::contrast(look.focusRing, p.window), forms::ControlContrast) << name;
+        EXPECT_GE(forms::contrast(look.selection, p.highlightedText), forms::TextContrast) << name;
+        EXPECT_GE(forms::contrast(colours.text, p.base), 7) << name << ": text on an edit, as a high-contrast look has it";
+    }
+}
+
+TEST(HighContrastTheme, KnownByItsGtkName)
+{
+    const struct {
+        const char* theme;
+        bool high, inverse;
+    } cases[] = {
+        {"HighContrast", true, false},  {"HighContrastInverse", true, true}, {"HighContrast:dark", true, true},
+        {"HighContrast:light", true, false}, {"Adwaita", false, false},   {"Adwaita:dark", false, false},
+        {"", false, false},             {"highcontrast", false, false},      {"MyHighContrast", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(forms::isHighContrastTheme(c.theme), c.high) << c.theme;
+        EXPECT_EQ(forms::isInverseTheme(c.theme), c.inverse) << c.theme;
+    }
+}

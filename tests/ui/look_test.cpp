@@ -11,6 +11,7 @@
 #include "look.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPalette>
 #include <QTest>
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -54,6 +56,7 @@ class LookTest : public QObject {
 
     std::unique_ptr<TForm1> form;
     QPalette original;
+    QFont originalFont;
     qreal ratio = 1;  // device pixels per pixel
 
     void showForm()
@@ -66,12 +69,16 @@ class LookTest : public QObject {
     QPoint device(QPoint at) const { return {qRound(at.x() * ratio), qRound(at.y() * ratio)}; }
 
 private slots:
-    void initTestCase() { original = QApplication::palette(); }
+    void initTestCase()
+    {
+        original = QApplication::palette();
+        originalFont = QApplication::font();
+    }
     void cleanup()
     {
         form.reset();
         QApplication::setPalette(original);
-        QApplication::setFont(QFont());
+        QApplication::setFont(originalFont);
     }
 
     void looks_data()
@@ -159,9 +166,38 @@ private slots:
                                         QPoint(c.x(), r.bottom() + out)})
                     ring = std::min(ring, contrast(on->pixel(at), off->pixel(at)));
         }
-        // All three measured before any is judged, so that each run says them all.
-        qInfo("on %s: selected text %.2f:1, frame %.2f:1, focus ring %.2f:1 against the unfocused state",
-              qPrintable(QColor(unfocused.pixel(0, 0)).name()), text, frame, ring);
+        // Every label's text, against the window around it, and every
+        // field's (unselected, without the focus) against the field.
+        double labels = 21, fields = 21;
+        const QRgb window = unfocused.pixel(1, 1);
+        for (const QLabel* label : form->findChildren<QLabel*>()) {
+            const QRect r(device(label->geometry().topLeft()), device(label->geometry().bottomRight()));
+            double most = 1;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    most = std::max(most, contrast(unfocused.pixel(x, y), window));
+            labels = std::min(labels, most);
+        }
+        for (TEdit* other : fieldsOf(*form)) {
+            const QRect r(device(other->geometry().topLeft()), device(other->geometry().bottomRight()));
+            const QRgb inside = unfocused.pixel(r.right() - int(6 * ratio), r.center().y());
+            double most = 1;
+            for (int y = r.top() + int(4 * ratio); y < r.bottom() - int(4 * ratio); ++y)
+                for (int x = r.left() + int(4 * ratio); x < r.right() - int(8 * ratio); ++x)
+                    most = std::max(most, contrast(unfocused.pixel(x, y), inside));
+            fields = std::min(fields, most);
+        }
+        // All measured before any is judged, so that each run says them all.
+        qInfo("on %s: selected text %.2f:1, frame %.2f:1, focus ring %.2f:1 against the unfocused state, labels %.2f:1, fields' text %.2f:1",
+              qPrintable(QColor(window).name()), text, frame, ring, labels, fields);
+        QVERIFY2(labels >= forms::TextContrast, qPrintable(QString::number(labels, 'f', 2)));
+        QVERIFY2(fields >= forms::TextContrast, qPrintable(QString::number(fields, 'f', 2)));
+        // In the desktop's high contrast the window is in its colours, as
+        // GTK draws its own windows there.
+        if (const std::string theme = qEnvironmentVariable("GTK_THEME").toStdString(); forms::isHighContrastTheme(theme)) {
+            const forms::Colour wanted = forms::highContrastColours(forms::isInverseTheme(theme)).palette.window;
+            QCOMPARE(QColor(window).name(), QColor(wanted.red, wanted.green, wanted.blue).name());
+        }
         QVERIFY2(text >= forms::TextContrast, qPrintable(QString::number(text, 'f', 2)));
         QVERIFY2(frame >= forms::ControlContrast, qPrintable(QString::number(frame, 'f', 2)));
         QVERIFY2(ring >= forms::ControlContrast, qPrintable(QString::number(ring, 'f', 2)));
@@ -187,6 +223,28 @@ private slots:
         QVERIFY2(std::abs(form->frameGeometry().width() - designedWindow.width() * 2) <= 1, qPrintable(QString::number(form->frameGeometry().width())));
         // The window stays on the screen however large it grows.
         QVERIFY(form->screen()->availableGeometry().contains(form->frameGeometry().topLeft()));
+    }
+
+    // The desktop's text size changed while the window is open is followed,
+    // larger and back, the fitted fields with it.
+    void desktopTextSizeChangedWhileOpen()
+    {
+        showForm();
+        const QRect designed = form->edDekadni.geometry(), binary = form->edBinarni.geometry();
+        const int designedFont = form->edDekadni.font().pixelSize(), binaryFont = form->edBinarni.font().pixelSize();
+        const QSize designedSize = form->frameGeometry().size();  // the whole window: its frame is not scaled
+        QFont large = originalFont;
+        large.setPointSizeF(22);
+        QApplication::setFont(large);
+        QTRY_COMPARE(form->edDekadni.geometry(), QRect(designed.topLeft() * 2, designed.size() * 2));
+        QCOMPARE(form->edBinarni.geometry(), QRect(binary.topLeft() * 2, binary.size() * 2));
+        QCOMPARE(form->edDekadni.font().pixelSize(), designedFont * 2);
+        QVERIFY2(std::abs(form->edBinarni.font().pixelSize() - binaryFont * 2) <= 1, qPrintable(QString::number(form->edBinarni.font().pixelSize())));
+        QTRY_COMPARE(form->frameGeometry().size(), designedSize * 2);
+        QApplication::setFont(originalFont);
+        QTRY_COMPARE(form->edDekadni.geometry(), designed);
+        QCOMPARE(form->edBinarni.font().pixelSize(), binaryFont);
+        QTRY_COMPARE(form->frameGeometry().size(), designedSize);
     }
 };
 

@@ -14,12 +14,14 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
@@ -161,16 +163,47 @@ void TForm::keepOnScreen()
     move(kept.left, kept.top);
 }
 
+namespace {
+
+// The desktop's high-contrast colours as a palette for the form.
+QPalette paletteOf(const forms::DesktopColours& colours)
+{
+    const QColor window = qColourOf(colours.palette.window), text = qColourOf(colours.text);
+    QPalette palette(window, window);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, text);
+    palette.setColor(QPalette::Base, qColourOf(colours.palette.base));
+    palette.setColor(QPalette::Highlight, qColourOf(colours.palette.highlight));
+    palette.setColor(QPalette::HighlightedText, qColourOf(colours.palette.highlightedText));
+    palette.setColor(QPalette::Dark, qColourOf(colours.palette.frame));
+    return palette;
+}
+
+}  // namespace
+
 void TForm::restyle()
 {
     // A platform theme may give edits a palette of their own (Qt's GTK
     // theme does): the window's colours are the form's, the rest an edit's.
-    const QPalette form = QApplication::palette(this), edit = QApplication::palette("QLineEdit");
-    look_ = forms::lookOf({.window = colourOf(form.color(backgroundRole())),
-                           .base = colourOf(edit.color(QPalette::Base)),
-                           .highlight = colourOf(edit.color(QPalette::Highlight)),
-                           .highlightedText = colourOf(edit.color(QPalette::HighlightedText)),
-                           .frame = colourOf(edit.color(QPalette::Dark))});
+    // High contrast comes as the GTK theme's name: Qt's GTK theme gives
+    // that theme's colours from Qt 6.5 on, and before it Qt's own, in which
+    // case the form takes GTK's high-contrast colours itself.
+    const std::string gtkTheme = qEnvironmentVariable("GTK_THEME").toStdString();
+    const bool highContrast = forms::isHighContrastTheme(gtkTheme);
+    const QPalette given = QApplication::palette(this), edit = QApplication::palette("QLineEdit");
+    const bool themesColours = given.color(QPalette::Window) != style()->standardPalette().color(QPalette::Window);
+    std::optional<forms::DesktopColours> colours;
+    if (highContrast && !themesColours)
+        colours = forms::highContrastColours(forms::isInverseTheme(gtkTheme));
+    setPalette(colours ? paletteOf(*colours) : QPalette());
+    const forms::DesktopColours desktop = colours.value_or(forms::DesktopColours{
+        {.window = colourOf(given.color(backgroundRole())),
+         .base = colourOf(edit.color(QPalette::Base)),
+         .highlight = colourOf(edit.color(QPalette::Highlight)),
+         .highlightedText = colourOf(edit.color(QPalette::HighlightedText)),
+         .frame = colourOf(edit.color(QPalette::Dark))},
+        colourOf(edit.color(QPalette::Text))});
+    look_ = highContrast ? forms::highContrastLookOf(desktop.palette, desktop.text) : forms::lookOf(desktop.palette);
     for (QWidget* control : tabOrder_)
         styleControl(control);
     update();
