@@ -195,8 +195,19 @@ private slots:
         // In the desktop's high contrast the window is in its colours, as
         // GTK draws its own windows there.
         if (const std::string theme = qEnvironmentVariable("GTK_THEME").toStdString(); forms::isHighContrastTheme(theme)) {
-            const forms::Colour wanted = forms::highContrastColours(forms::isInverseTheme(theme)).palette.window;
-            QCOMPARE(QColor(window).name(), QColor(wanted.red, wanted.green, wanted.blue).name());
+            const forms::DesktopColours colours = forms::highContrastColours(forms::isInverseTheme(theme));
+            const auto name = [](forms::Colour c) { return QColor(c.red, c.green, c.blue).name(); };
+            QCOMPARE(QColor(window).name(), name(colours.palette.window));
+            // The ring and the frame in the desktop's own colours, unchanged:
+            // GTK's, as the toolkit gives them or as GTK has them.
+            const QPalette given = QApplication::palette("QLineEdit");
+            const QRect r(device(edit.geometry().topLeft()), device(edit.geometry().bottomRight()));
+            const QString ring = QColor(focused.pixel(r.left() - 1, r.center().y())).name(),
+                          edge = QColor(unfocused.pixel(r.left(), r.center().y())).name();
+            QVERIFY2(QStringList({name(colours.text), name(colours.palette.highlight), given.color(QPalette::Highlight).name()}).contains(ring),
+                     qPrintable(ring));
+            QVERIFY2(QStringList({name(colours.text), name(colours.palette.frame), given.color(QPalette::Dark).name()}).contains(edge),
+                     qPrintable(edge));
         }
         QVERIFY2(text >= forms::TextContrast, qPrintable(QString::number(text, 'f', 2)));
         QVERIFY2(frame >= forms::ControlContrast, qPrintable(QString::number(frame, 'f', 2)));
