@@ -88,6 +88,16 @@ bool isInverseTheme(std::string_view gtkTheme)
     return isHighContrastTheme(gtkTheme) && (name == "HighContrastInverse" || variant == "dark");
 }
 
+bool wantsHighContrast(const ContrastChoice& choice)
+{
+    return isHighContrastTheme(choice.gtkTheme) || choice.gnomeHighContrast || choice.portalContrast == 1;
+}
+
+bool wantsInverse(const ContrastChoice& choice)
+{
+    return isHighContrastTheme(choice.gtkTheme) ? isInverseTheme(choice.gtkTheme) : choice.portalColorScheme == 1;
+}
+
 DesktopColours highContrastColours(bool inverse)
 {
     if (inverse)

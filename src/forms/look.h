@@ -66,6 +66,21 @@ Look highContrastLookOf(const Palette& palette, Colour text);
 bool isHighContrastTheme(std::string_view gtkTheme);
 bool isInverseTheme(std::string_view gtkTheme);
 
+// What a desktop says of contrast, wherever it says it: the GTK theme
+// (GTK_THEME), GNOME's switch (org.gnome.desktop.a11y.interface
+// high-contrast) and the desktop portal's appearance settings (contrast 1:
+// higher; color-scheme 1: dark preferred). Any of them asks for high
+// contrast; the inverse look is the dark one, as the theme names it or,
+// without such a theme, as the portal prefers.
+struct ContrastChoice {
+    std::string_view gtkTheme = {};
+    bool gnomeHighContrast = false;
+    unsigned portalContrast = 0;
+    unsigned portalColorScheme = 0;
+};
+bool wantsHighContrast(const ContrastChoice& choice);
+bool wantsInverse(const ContrastChoice& choice);
+
 // The colours GTK 3 draws its windows and entries in, in its HighContrast
 // look and in the inverse one: the desktop's own, for a toolkit that is
 // asked for high contrast and is not given them.

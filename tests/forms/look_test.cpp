@@ -183,3 +183,34 @@ TEST(HighContrastTheme, KnownByItsGtkName)
         EXPECT_EQ(forms::isInverseTheme(c.theme), c.inverse) << c.theme;
     }
 }
+
+// Whoever of the desktop asks for high contrast has it; a GTK theme names
+// its own polarity, and the portal's preference stands without one.
+TEST(ContrastChoice, AnyOfTheDesktopsSwitches)
+{
+    const struct {
+        forms::ContrastChoice choice;
+        bool high, inverse;
+    } cases[] = {
+        {{}, false, false},
+        {{.gtkTheme = "Adwaita:dark", .portalColorScheme = 1}, false, true},
+        {{.gtkTheme = "HighContrast"}, true, false},
+        {{.gtkTheme = "HighContrastInverse"}, true, true},
+        {{.gtkTheme = "HighContrast", .portalColorScheme = 1}, true, false},  // the theme's own polarity
+        {{.gnomeHighContrast = true}, true, false},
+        {{.gnomeHighContrast = true, .portalColorScheme = 1}, true, true},
+        {{.portalContrast = 1}, true, false},
+        {{.portalContrast = 1, .portalColorScheme = 2}, true, false},  // 2 prefers light
+        {{.gtkTheme = "Adwaita", .portalContrast = 1, .portalColorScheme = 1}, true, true},
+        {{.portalContrast = 2}, false, false},  // no such value: as if unset
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.choice.gtkTheme) + ", GNOME " + (c.choice.gnomeHighContrast ? "on" : "off") +
+                                 ", portal contrast " + std::to_string(c.choice.portalContrast) + " colour scheme " +
+                                 std::to_string(c.choice.portalColorScheme);
+        EXPECT_EQ(forms::wantsHighContrast(c.choice), c.high) << what;
+        if (c.high) {
+            EXPECT_EQ(forms::wantsInverse(c.choice), c.inverse) << what;
+        }
+    }
+}

@@ -10,6 +10,9 @@
 #include "forms.h"
 #include "look.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
@@ -212,6 +215,48 @@ private slots:
         QVERIFY2(text >= forms::TextContrast, qPrintable(QString::number(text, 'f', 2)));
         QVERIFY2(frame >= forms::ControlContrast, qPrintable(QString::number(frame, 'f', 2)));
         QVERIFY2(ring >= forms::ControlContrast, qPrintable(QString::number(ring, 'f', 2)));
+    }
+
+    // The desktop portal's contrast, and GNOME's switch that it carries,
+    // told while the window is open and before: GTK's high-contrast colours
+    // (the dark ones where dark is preferred), and back. Run on a bus with
+    // a portal of the test's own (with_portal.sh); skipped elsewhere.
+    void portalContrast()
+    {
+        if (!qEnvironmentVariableIsSet("KONVERT_IN_PORTAL_BUS"))
+            QSKIP("no test portal");
+        const QString appearance = QStringLiteral("org.freedesktop.appearance"), gnome = QStringLiteral("org.gnome.desktop.a11y.interface");
+        const auto set = [](const QString& space, const char* key, const QVariant& value) {
+            QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                                               QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                               QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Set"));
+            call << space << QString::fromLatin1(key) << QVariant::fromValue(QDBusVariant(value));
+            return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+        };
+        const auto background = [this] { return QColor(shot(*form).pixel(1, 1)).name(); };
+        const auto windowOf = [](bool inverse) {
+            const forms::Colour c = forms::highContrastColours(inverse).palette.window;
+            return QColor(c.red, c.green, c.blue).name();
+        };
+        showForm();
+        const QString usual = background();
+        QVERIFY(set(appearance, "contrast", 1u));
+        QTRY_COMPARE(background(), windowOf(false));
+        QVERIFY(set(appearance, "contrast", 0u));
+        QTRY_COMPARE(background(), usual);
+        QVERIFY(set(appearance, "color-scheme", 1u));
+        QVERIFY(set(gnome, "high-contrast", true));
+        QTRY_COMPARE(background(), windowOf(true));
+        QVERIFY(set(gnome, "high-contrast", false));
+        QTRY_COMPARE(background(), usual);
+
+        QVERIFY(set(gnome, "high-contrast", true));
+        form.reset();
+        showForm();
+        QTRY_COMPARE(background(), windowOf(true));
+        QVERIFY(set(gnome, "high-contrast", false));
+        QVERIFY(set(appearance, "color-scheme", 0u));
+        QTRY_COMPARE(background(), usual);
     }
 
     // A desktop whose text is larger than usual draws the form larger by

@@ -7,6 +7,7 @@
 
 #include "accessible.h"
 #include "atspi.h"
+#include "desktop.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -91,6 +92,7 @@ TForm::TForm(const char* name, TBounds outer, const char* caption)
     font.setBold(true);
     setFont(font);
     restyle();
+    followPortalContrast(this, [this] { restyle(); });
     keepOnScreen();
     fitOuterSize();
     // A screen's scale changes with its DPI (Xft/DPI on X11, which GNOME's
@@ -185,16 +187,20 @@ void TForm::restyle()
 {
     // A platform theme may give edits a palette of their own (Qt's GTK
     // theme does): the window's colours are the form's, the rest an edit's.
-    // High contrast comes as the GTK theme's name: Qt's GTK theme gives
-    // that theme's colours from Qt 6.5 on, and before it Qt's own, in which
-    // case the form takes GTK's high-contrast colours itself.
+    // High contrast comes as the GTK theme's name, GNOME's switch or the
+    // portal's contrast. Qt's GTK theme gives a high-contrast theme's
+    // colours from Qt 6.5 on, and before it, as for a switch alone, Qt's
+    // own: the form then takes GTK's high-contrast colours itself.
     const std::string gtkTheme = qEnvironmentVariable("GTK_THEME").toStdString();
-    const bool highContrast = forms::isHighContrastTheme(gtkTheme);
+    const PortalContrast& portal = portalContrast();
+    const forms::ContrastChoice choice{.gtkTheme = gtkTheme, .gnomeHighContrast = portal.gnomeHighContrast,
+                                       .portalContrast = portal.contrast, .portalColorScheme = portal.colorScheme};
+    const bool highContrast = forms::wantsHighContrast(choice);
     const QPalette given = QApplication::palette(this), edit = QApplication::palette("QLineEdit");
     const bool themesColours = given.color(QPalette::Window) != style()->standardPalette().color(QPalette::Window);
     std::optional<forms::DesktopColours> colours;
-    if (highContrast && !themesColours)
-        colours = forms::highContrastColours(forms::isInverseTheme(gtkTheme));
+    if (highContrast && (!themesColours || !forms::isHighContrastTheme(gtkTheme)))
+        colours = forms::highContrastColours(forms::wantsInverse(choice));
     setPalette(colours ? paletteOf(*colours) : QPalette());
     const forms::DesktopColours desktop = colours.value_or(forms::DesktopColours{
         {.window = colourOf(given.color(backgroundRole())),
