@@ -84,7 +84,7 @@ bool isHighContrastTheme(std::string_view gtkTheme)
 bool isInverseTheme(std::string_view gtkTheme)
 {
     const std::size_t colon = gtkTheme.find(':');
-    const std::string_view name = gtkTheme.substr(0, colon), variant = colon == gtkTheme.npos ? "" : gtkTheme.substr(colon + 1);
+    const std::string_view name = gtkTheme.substr(0, colon), variant = colon == std::string_view::npos ? "" : gtkTheme.substr(colon + 1);
     return isHighContrastTheme(gtkTheme) && (name == "HighContrastInverse" || variant == "dark");
 }
 
