@@ -91,6 +91,7 @@ TForm::TForm(const char* name, TBounds outer, const char* caption)
     font.setPixelSize(qRound(16 * scale_));
     font.setBold(true);
     setFont(font);
+    ratio_ = devicePixelRatioF();
     restyle();
     followPortalContrast(this, [this] { restyle(); });
     keepOnScreen();
@@ -122,7 +123,13 @@ void TForm::followScreenLater()
 void TForm::followScreen()
 {
     followPending_ = false;
-    if (const double scale = scaleOf(*this); scale != scale_) {
+    // A window the user moved or sized is left as it is while the scale
+    // stays what it was laid out for.
+    const double scale = scaleOf(*this), ratio = devicePixelRatioF();
+    if (scale == scale_ && ratio == ratio_ && !settling_)
+        return;
+    ratio_ = ratio;
+    if (scale != scale_) {
         scale_ = scale;
         QFont scaled = font();
         scaled.setPixelSize(qRound(16 * scale_));

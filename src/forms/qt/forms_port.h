@@ -206,6 +206,7 @@ private:
     std::unique_ptr<Announcer> announcer_;
     TBounds outer_;
     double scale_;  // of the design: the screen's DPI and the desktop's text size
+    double ratio_ = 0;  // the screen's pixels per pixel the window was last laid out for
     forms::Look look_{};
     std::vector<QWidget*> tabOrder_;
     std::vector<std::pair<QWidget*, TBounds>> designed_;  // every control, as designed
