@@ -390,9 +390,26 @@ std::vector<std::pair<HWND, std::wstring>> notified;
 std::vector<std::pair<HWND, LONG>> alerted;
 bool notifiedWith = true;
 
-bool noteNotification(HWND window, const std::wstring& text)
+// What a notification says to a screen reader besides its text: its kind
+// and processing as UI Automation's enumerations name them, and its
+// activity.
+std::wstring howNotified(const Notification& notification)
 {
-    notified.emplace_back(window, text);
+    const wchar_t* const kinds[] = {L"ItemAdded", L"ItemRemoved", L"ActionCompleted", L"ActionAborted", L"Other"};
+    const wchar_t* const processings[] = {L"ImportantAll", L"ImportantMostRecent", L"All", L"MostRecent",
+                                          L"CurrentThenMostRecent", L"ImportantCurrentThenMostRecent"};
+    const auto named = [](const auto& names, int value) {
+        return value >= 0 && std::size_t(value) < std::size(names) ? std::wstring(names[value]) : L"?" + std::to_wstring(value);
+    };
+    return named(kinds, notification.kind) + L" " + named(processings, notification.processing) + L" " + notification.activity;
+}
+
+std::vector<std::wstring> notifiedHow;
+
+bool noteNotification(HWND window, const Notification& notification)
+{
+    notified.emplace_back(window, notification.text);
+    notifiedHow.push_back(howNotified(notification));
     return notifiedWith;
 }
 
@@ -407,6 +424,8 @@ void CALLBACK noteAlert(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG, DW
 // Automation client by the notification, an MSAA client by the alert on the
 // field's refusal object; the alert is raised whether the system took the
 // notification or not (Wine 10 takes it, and no client was seen to get it).
+// The notification says an action was refused, to be read at once, a newer
+// refusal in place of one still being read.
 TEST_F(AccessibleForm, ARefusalIsToldToEachKindOfScreenReader)
 {
     notifyThrough(noteNotification);
@@ -428,12 +447,14 @@ TEST_F(AccessibleForm, ARefusalIsToldToEachKindOfScreenReader)
         SetFocus(field.Handle());
         pump();
         notified.clear();
+        notifiedHow.clear();
         alerted.clear();
         SetFocus(next.Handle());
         pump();
         const std::wstring said = L"70000 does not fit: Neoznacen dekadni takes 0 \u2026 65535";
         EXPECT_EQ(GetFocus(), field.Handle()) << "the focus stays, taken=" << taken;
         EXPECT_EQ(notified, (std::vector<std::pair<HWND, std::wstring>>{{field.Handle(), said}})) << "taken=" << taken;
+        EXPECT_EQ(notifiedHow, std::vector<std::wstring>{L"ActionAborted ImportantMostRecent refusal"}) << "taken=" << taken;
         EXPECT_EQ(alerted, (std::vector<std::pair<HWND, LONG>>{{field.Handle(), 1}})) << "taken=" << taken;
     }
     UnhookWinEvent(hook);

@@ -407,16 +407,17 @@ void annotateThrough(IAccPropServices* service)
 
 namespace {
 
-bool (*notificationSink)(HWND, const std::wstring&) = nullptr;
+bool (*notificationSink)(HWND, const Notification&) = nullptr;
 
-}  // namespace
+// The values of UI Automation's NotificationKind and NotificationProcessing
+// that the program raises, as Windows documents them.
+constexpr int ActionAborted = 3;        // an action the user took was refused
+constexpr int ImportantMostRecent = 1;  // read now, the newest in place of the rest
 
-void notifyThrough(bool (*sink)(HWND window, const std::wstring& text)) { notificationSink = sink; }
-
-bool raiseNotification(HWND window, const std::wstring& text)
+bool raiseNotification(HWND window, const Notification& notification)
 {
     if (notificationSink)
-        return notificationSink(window, text);
+        return notificationSink(window, notification);
     // Loaded only when wanted: OLE and UI Automation would cost the start.
     using HostProvider = HRESULT(WINAPI*)(HWND, IUnknown**);
     using Notify = HRESULT(WINAPI*)(IUnknown*, int, int, BSTR, BSTR);
@@ -431,11 +432,20 @@ bool raiseNotification(HWND window, const std::wstring& text)
     IUnknown* provider = nullptr;
     if (FAILED(hostProvider(window, &provider)) || !provider)
         return false;
-    const BSTR said = allocate(text.c_str());
-    const BSTR activity = allocate(L"refusal");
-    const HRESULT told = notify(provider, 1 /* action completed */, 2 /* most recent, important */, said, activity);
+    const BSTR said = allocate(notification.text.c_str());
+    const BSTR activity = allocate(notification.activity.c_str());
+    const HRESULT told = notify(provider, notification.kind, notification.processing, said, activity);
     free(activity);
     free(said);
     provider->Release();
     return SUCCEEDED(told);
+}
+
+}  // namespace
+
+void notifyThrough(bool (*sink)(HWND window, const Notification& notification)) { notificationSink = sink; }
+
+bool raiseRefusal(HWND window, const std::wstring& text)
+{
+    return raiseNotification(window, {ActionAborted, ImportantMostRecent, text, L"refusal"});
 }

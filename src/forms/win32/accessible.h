@@ -60,9 +60,19 @@ struct IAccPropServices;
 // first wanted; a test's own, to see them. Null goes back to the default.
 void annotateThrough(IAccPropServices* service);
 
-// A UI Automation notification of `text` from `window`, most recent and
-// important, where the system has them; whether it was taken.
-bool raiseNotification(HWND window, const std::wstring& text);
+// A UI Automation notification as it is raised: `kind` and `processing`
+// are the system's NotificationKind and NotificationProcessing values.
+struct Notification {
+    int kind;
+    int processing;
+    std::wstring text;
+    std::wstring activity;  // notifications of one activity replace each other
+};
+
+// Tells of a refused action (`text` says what and why) from `window`
+// through UI Automation, where the system has its notifications: important,
+// and replacing any earlier refusal still being read. Whether it was taken.
+bool raiseRefusal(HWND window, const std::wstring& text);
 // Where notifications go: by default the system's UI Automation; a test's
 // own, to see them. Null goes back to the default.
-void notifyThrough(bool (*sink)(HWND window, const std::wstring& text));
+void notifyThrough(bool (*sink)(HWND window, const Notification& notification));

@@ -462,7 +462,7 @@ void TForm::announceRefusal(forms::Control edit)
 {
     auto* refused = static_cast<TEdit*>(control(edit));
     refused->refusal_ = Wide(forms::refusalText(refused->Text(), refused->name_, Narrow(refused->description_)));
-    raiseNotification(refused->handle_, refused->refusal_);
+    raiseRefusal(refused->handle_, refused->refusal_);
     NotifyWinEvent(EVENT_SYSTEM_ALERT, refused->handle_, TEdit::RefusalObject, CHILDID_SELF);
 }
 
