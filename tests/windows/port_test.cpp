@@ -6,6 +6,7 @@
 #include "accessible.h"
 #include "forms.h"
 #include "look.h"
+#include "system_function.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,63 @@ TEST(Text, RoundTripsBetweenUtf8AndUtf16)
 {
     for (const char* text : {"", "0", "\u221232768 \u2026 32767", "\U0001F600"})
         EXPECT_EQ(Narrow(Wide(text)), text);
+}
+
+namespace {
+
+// The loads of system DLLs, answered as Windows 7 without update KB2533623
+// answers them: it refuses LOAD_LIBRARY_SEARCH_SYSTEM32.
+std::vector<std::pair<std::wstring, DWORD>> loads;
+
+HMODULE WINAPI refuseTheSystemFolderFlag(LPCWSTR name, HANDLE file, DWORD flags)
+{
+    loads.emplace_back(name, flags);
+    if (flags & LOAD_LIBRARY_SEARCH_SYSTEM32) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return LoadLibraryExW(name, file, flags);
+}
+
+}  // namespace
+
+// Where the system refuses to load from its folder by a flag, a system DLL
+// is loaded by its full path there; never by a bare name without the flag,
+// which would take any DLL of that name found first by the search order.
+TEST(SystemFunction, WithoutTheSystemFolderFlagByItsFullPath)
+{
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    const std::wstring systemFolder(folder, length);
+    loadSystemLibrary = refuseTheSystemFolderFlag;
+    const struct {
+        const wchar_t* dll;
+        const char* function;
+        bool found;
+    } cases[] = {
+        {L"oleaut32.dll", "SysAllocString", true},
+        {L"uiautomationcore.dll", "UiaHostProviderFromHwnd", true},
+        {L"konvert-nowhere.dll", "Nothing", false},
+    };
+    for (const auto& c : cases) {
+        loads.clear();
+        const auto function = systemFunction<void(WINAPI*)()>(c.dll, c.function);
+        EXPECT_EQ(function != nullptr, c.found) << Narrow(c.dll);
+        const std::wstring path = systemFolder + L"\\" + c.dll;
+        if (c.found) {
+            EXPECT_EQ(reinterpret_cast<void*>(function),
+                      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(path.c_str()), c.function)))
+                << Narrow(c.dll);
+        }
+        EXPECT_FALSE(loads.empty()) << Narrow(c.dll);
+        EXPECT_TRUE(std::any_of(loads.begin(), loads.end(), [&](const auto& load) { return load.first == path; }))
+            << Narrow(c.dll) << ": never loaded from " << Narrow(systemFolder);
+        for (const auto& [name, flags] : loads)
+            EXPECT_TRUE((flags & LOAD_LIBRARY_SEARCH_SYSTEM32) || name == path)
+                << Narrow(c.dll) << ": loaded by the search order as " << Narrow(name);
+    }
+    loadSystemLibrary = LoadLibraryExW;
 }
 
 namespace {
