@@ -707,3 +707,114 @@ TEST(Look, TheDesktopsTextSizeScalesTheForm)
     change(usual);
     EXPECT_EQ(sizes(form, field), designed) << "open when it went back";
 }
+
+namespace {
+
+// The raster faces of MS Sans Serif, by the height of their characters.
+std::vector<int> rasterFaces()
+{
+    std::vector<int> heights;
+    LOGFONTW family{};
+    family.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(family.lfFaceName, L"MS Sans Serif", LF_FACESIZE);
+    const HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(
+        screen, &family,
+        [](const LOGFONTW*, const TEXTMETRICW* metrics, DWORD type, LPARAM found) CALLBACK -> int {
+            if (type & RASTER_FONTTYPE)
+                reinterpret_cast<std::vector<int>*>(found)->push_back(int(metrics->tmHeight - metrics->tmInternalLeading));
+            return 1;
+        },
+        LPARAM(&heights), 0);
+    ReleaseDC(nullptr, screen);
+    return heights;
+}
+
+// What a control draws its text in: "MS Sans Serif raster 16" or
+// "<face> outline 20", the height that of its characters.
+struct Drawn {
+    std::wstring face;
+    bool outline;
+    int height;
+};
+
+Drawn drawnIn(HWND control)
+{
+    const HDC dc = GetDC(control);
+    const HGDIOBJ before = SelectObject(dc, HGDIOBJ(SendMessageW(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, before);
+    ReleaseDC(control, dc);
+    return {face, (metrics.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) != 0,
+            int(metrics.tmHeight - metrics.tmInternalLeading)};
+}
+
+}  // namespace
+
+// MS Sans Serif is a raster font of a few sizes; at every other size the
+// form is drawn in the outline face of the same design, never in a smaller
+// face or one scaled up, at the size it asks. Under Wine, with Wine's own
+// raster MS Sans Serif for 96 dpi (Wine does not find its own fonts in every
+// build of it).
+TEST(Look, TheFormsFontAtEveryScale)
+{
+    wchar_t data[MAX_PATH] = {};
+    std::wstring wineFont;
+    if (GetEnvironmentVariableW(L"WINEDATADIR", data, MAX_PATH)) {
+        wineFont = std::wstring(data).substr(std::wstring_view(data).starts_with(L"\\??\\") ? 4 : 0) + L"\\fonts\\sserife.fon";
+        ASSERT_GT(AddFontResourceExW(wineFont.c_str(), FR_PRIVATE, nullptr), 0) << Narrow(wineFont) << " (fonts-wine)";
+    }
+    const std::vector<int> faces = rasterFaces();
+    ASSERT_FALSE(faces.empty()) << "no raster MS Sans Serif";
+    int argc = 0;
+    TApplication application(argc, nullptr);
+    NONCLIENTMETRICSW usual{};
+    usual.cbSize = sizeof usual;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof usual, &usual, 0));
+    const HDC screen = GetDC(nullptr);
+    const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const struct {
+        UINT dpi;
+        int messagePoints;  // the desktop's text size; Windows' own is 9
+        int height;         // of the characters the form asks for
+    } cases[] = {
+        {96, 9, 16}, {120, 9, 20}, {144, 9, 24}, {168, 9, 28}, {192, 9, 32}, {96, 12, 21}, {144, 12, 32},
+    };
+    TForm form("Form1", {40, 40, 260, 200}, "form");
+    TLabel label(&form, "Label1", {16, 16, 100, 20}, "Dekadni");
+    TEdit field(&form, "edDekadni", {16, 40, 200, 28}, "-32768");
+    ShowWindow(form.Handle(), SW_SHOW);
+    pump();
+    for (const auto& c : cases) {
+        NONCLIENTMETRICSW metrics = usual;
+        metrics.lfMessageFont.lfHeight = -MulDiv(c.messagePoints, systemDpi, 72);
+        SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        SendMessageW(form.Handle(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, LPARAM(L"WindowMetrics"));
+        RECT place{};
+        GetWindowRect(form.Handle(), &place);
+        SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi), LPARAM(&place));
+        pump();
+        const bool raster = std::find(faces.begin(), faces.end(), c.height) != faces.end();
+        for (const HWND control : {label.Handle(), field.Handle()}) {
+            const Drawn drawn = drawnIn(control);
+            const std::string what = std::to_string(c.dpi) + " dpi, text " + std::to_string(c.messagePoints) + " pt: "
+                                   + Narrow(drawn.face) + (drawn.outline ? " outline " : " raster ") + std::to_string(drawn.height);
+            if (control == field.Handle())
+                std::printf("%s (asked %d)\n", what.c_str(), c.height);
+            EXPECT_EQ(drawn.outline, !raster) << what;
+            if (raster) {
+                EXPECT_EQ(drawn.face, L"MS Sans Serif") << what;
+                EXPECT_EQ(drawn.height, c.height) << what;
+            } else {
+                EXPECT_NEAR(drawn.height, c.height, 1) << what;  // an outline face's rounding
+            }
+        }
+    }
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof usual, &usual, 0);
+    if (!wineFont.empty())
+        RemoveFontResourceExW(wineFont.c_str(), FR_PRIVATE, nullptr);
+}

@@ -21,10 +21,48 @@ std::wstring textOf(HWND window)
     return text;
 }
 
+namespace {
+
+struct WantedFace {
+    int height;
+    bool found;
+};
+
+int CALLBACK findFace(const LOGFONTW*, const TEXTMETRICW* metrics, DWORD type, LPARAM wanted)
+{
+    auto& face = *reinterpret_cast<WantedFace*>(wanted);
+    face.found = (type & RASTER_FONTTYPE) && metrics->tmHeight - metrics->tmInternalLeading == face.height;
+    return !face.found;
+}
+
+// Whether MS Sans Serif has a raster face whose characters are `height`
+// pixels tall: Windows' MS Sans Serif is a raster font of a few sizes,
+// those of its font file for the system's DPI.
+bool rasterFaceOf(int height)
+{
+    WantedFace wanted{height, false};
+    LOGFONTW family{};
+    family.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(family.lfFaceName, L"MS Sans Serif", LF_FACESIZE);
+    const HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &family, findFace, LPARAM(&wanted), 0);
+    ReleaseDC(nullptr, screen);
+    return wanted.found;
+}
+
+}  // namespace
+
+// Asked for a size the raster font has no face of, GDI gives a smaller face,
+// or one scaled up by a whole multiple, blocky; its bold is the regular face
+// thickened. There the form draws in Microsoft Sans Serif, the outline face
+// of the same design, or where that is missing (Wine) in the outline face
+// the system puts in its place.
 HFONT formFont(int height)
 {
-    return CreateFontW(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+    const bool raster = rasterFaceOf(height);
+    return CreateFontW(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       raster ? OUT_DEFAULT_PRECIS : OUT_OUTLINE_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, raster ? L"MS Sans Serif" : L"Microsoft Sans Serif");
 }
 
 void outline(HDC dc, const RECT& outer, int width, forms::Colour colour)

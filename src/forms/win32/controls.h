@@ -16,7 +16,8 @@
 // The text of `window`.
 std::wstring textOf(HWND window);
 
-// MS Sans Serif, bold, `height` pixels from top to bottom of its characters.
+// MS Sans Serif, bold, `height` pixels from top to bottom of its characters;
+// Microsoft Sans Serif where the raster font has no face of that size.
 HFONT formFont(int height);
 
 // Paints a band `width` pixels wide just inside `outer`, in `colour`.
