@@ -730,8 +730,8 @@ std::vector<int> rasterFaces()
     return heights;
 }
 
-// What a control draws its text in: "MS Sans Serif raster 16" or
-// "<face> outline 20", the height that of its characters.
+// What a control draws its text in: the face GDI gave, whether it is an
+// outline (TrueType or vector) face, and the height of its characters.
 struct Drawn {
     std::wstring face;
     bool outline;
