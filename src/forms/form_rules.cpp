@@ -184,6 +184,30 @@ bool FormRules::write(Control edit, std::u16string_view written, int from, int t
     return true;
 }
 
+unsigned FormRules::askPaste(Control edit, bool byUser)
+{
+    asked_ = {asked_.number + 1, edit, byUser};
+    return asked_.number;
+}
+
+bool FormRules::takeAsked(unsigned asked)
+{
+    const bool stands = asked == asked_.number && asked_.edit != NoControl
+                     && (!asked_.byUser || window_.focused() == asked_.edit);
+    if (asked == asked_.number)
+        asked_.edit = NoControl;
+    return stands;
+}
+
+bool FormRules::pasteAnswered(unsigned asked) { return takeAsked(asked); }
+
+void FormRules::pasteUnanswered(unsigned asked, PasteSource source)
+{
+    const Control edit = asked_.edit;
+    if (takeAsked(asked))
+        window_.refusePaste(edit, unansweredPaste(source));
+}
+
 std::u32string filtered(std::u32string_view typed, const KeyFilter& filter)
 {
     std::u32string kept;
@@ -317,6 +341,12 @@ std::optional<std::string> pasteRefusal(std::u16string_view pasted)
         return std::nullopt;
     return "Not pasted: " + std::to_string(length) + " characters, and a field takes at most " + std::to_string(PasteLimit)
          + ".";
+}
+
+std::string unansweredPaste(PasteSource source)
+{
+    return std::string("Not pasted: the program holding the ") + (source == PasteSource::Clipboard ? "clipboard" : "selection")
+         + " did not answer within " + std::to_string(PasteWait / 1000) + " seconds.";
 }
 
 std::u16string errorBoxText(std::u16string message, std::size_t limit)

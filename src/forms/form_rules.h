@@ -40,6 +40,10 @@ using KeyFilter = std::function<char32_t(char32_t key)>;
 // Mouse buttons as a toolkit numbers them, one bit each.
 using Buttons = unsigned;
 
+// Where a paste's text comes from: the clipboard, or the X selection that a
+// middle click pastes.
+enum class PasteSource : std::uint8_t { Clipboard, Selection };
+
 // What the rules need from a toolkit's form.
 class FormWindow {
 public:
@@ -175,6 +179,23 @@ public:
     // Returns whether the edit took it.
     bool write(Control edit, std::u16string_view written, int from, int to);
 
+    // A paste from the clipboard or the X selection waits for the program
+    // that holds it, which hands its text over in its own time; the window
+    // goes on meanwhile, keys, clicks and assistive technology included.
+    // The user (`byUser`) or assistive technology asks for a paste into
+    // `edit`: returns the number its answer comes back with. A paste asked
+    // for later gives this one up, and so does, for the user's, the focus
+    // leaving `edit`: nothing then goes in where the user no longer is.
+    unsigned askPaste(Control edit, bool byUser);
+    // The holder answered paste `asked`: true when it still stands, and the
+    // text then goes in as any paste does (over the edit's selection as it
+    // is now). Either way the paste no longer waits.
+    bool pasteAnswered(unsigned asked);
+    // The holder did not answer paste `asked` within PasteWait: one that
+    // still stands is refused whole, with the beep and unansweredPaste()'s
+    // reason, and changes nothing; a later answer is not taken.
+    void pasteUnanswered(unsigned asked, PasteSource source);
+
 private:
     bool runExit(Control edit);
     // An exit runs or a box is open: the focus stays where it is.
@@ -189,6 +210,13 @@ private:
     bool exitCancelled_ = false;   // ... and it gave the focus to a control
     int boxes_ = 0;                // boxes shown so far
     int openBoxes_ = 0;            // ... and open now
+    struct AskedPaste {
+        unsigned number = 0;  // of the last paste asked for
+        Control edit = NoControl;  // NoControl once it no longer waits
+        bool byUser = false;
+    } asked_;
+    // The paste `asked`, if it still stands; it no longer waits then.
+    bool takeAsked(unsigned asked);
     struct RefusedClick {
         Control control = NoControl;
         Buttons button = 0;
@@ -292,6 +320,10 @@ std::u16string_view firstLine(std::u16string_view pasted);
 // the Basic Multilingual Plane is one, not its two units). Nothing when it may
 // go in.
 std::optional<std::string> pasteRefusal(std::u16string_view pasted);
+
+// Why a paste whose text never came is refused: the program holding the
+// clipboard (or the X selection) did not answer within PasteWait.
+std::string unansweredPaste(PasteSource source);
 
 // The error box's text for a failure's message (UTF-16): a "." appended when
 // its last character comes after "." in the code table, then at most `limit`

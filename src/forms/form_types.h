@@ -31,4 +31,9 @@ namespace forms {
 // beyond any number, and short enough that the window answers at once with it selected in a field.
 inline constexpr int PasteLimit = 4096;
 
+// How long a paste waits for the program that holds the clipboard (or the X
+// selection) to hand its text over, in milliseconds: ample for any program
+// that answers at all. The window goes on meanwhile.
+inline constexpr int PasteWait = 2000;
+
 }  // namespace forms

@@ -396,6 +396,55 @@ TEST(FormRules, APasteOfNothingChangesNothing)
     EXPECT_EQ(form.log, (Log{"replace A 0-0 12"}));
 }
 
+// A paste waits for the program holding the clipboard while the window
+// goes on: its answer is taken only while the paste still stands, and one
+// that never comes is refused with the reason, once, in the edit asked.
+TEST(FormRules, APasteWaitsForItsTextOnlyWhileItStands)
+{
+    const std::string unanswered = "refuse A: Not pasted: the program holding the clipboard did not answer within 2 seconds.";
+    enum Step { AskA, AskB, AskAFromOutside, FocusB, FocusA, AnswerFirst, AnswerLast, NoAnswerFirst, NoAnswerLast };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<bool> taken;  // what each answer returned
+        Log log;
+    } cases[] = {
+        {"answered", {AskA, AnswerLast}, {true}, {}},
+        {"answered twice", {AskA, AnswerLast, AnswerLast}, {true, false}, {}},
+        {"not answered", {AskA, NoAnswerLast}, {}, {unanswered}},
+        {"answered after the wait", {AskA, NoAnswerLast, AnswerLast}, {false}, {unanswered}},
+        {"the wait ends after the answer", {AskA, AnswerLast, NoAnswerLast}, {true}, {}},
+        {"a second paste gives the first up", {AskA, AskA, AnswerFirst, NoAnswerFirst, AnswerLast}, {false, true}, {}},
+        {"the first not answered, the second waits", {AskA, AskA, NoAnswerFirst, NoAnswerLast}, {}, {unanswered}},
+        {"the user left the edit", {AskA, FocusB, AnswerLast}, {false}, {}},
+        {"the user left the edit, no answer", {AskA, FocusB, NoAnswerLast}, {}, {}},
+        {"the user is back in the edit", {AskA, FocusB, FocusA, AnswerLast}, {true}, {}},
+        {"assistive technology pastes into another edit", {AskB, AnswerLast}, {true}, {}},
+        {"assistive technology, no answer", {AskAFromOutside, FocusB, NoAnswerLast}, {}, {unanswered}},
+    };
+    for (const auto& c : cases) {
+        FakeForm form;
+        form.start();
+        std::vector<unsigned> asked;
+        std::vector<bool> taken;
+        for (const Step step : c.steps) {
+            switch (step) {
+            case AskA: asked.push_back(form.rules.askPaste(A, true)); break;
+            case AskB: asked.push_back(form.rules.askPaste(B, false)); break;
+            case AskAFromOutside: asked.push_back(form.rules.askPaste(A, false)); break;
+            case FocusB: form.focus_ = B; break;
+            case FocusA: form.focus_ = A; break;
+            case AnswerFirst: taken.push_back(form.rules.pasteAnswered(asked.front())); break;
+            case AnswerLast: taken.push_back(form.rules.pasteAnswered(asked.back())); break;
+            case NoAnswerFirst: form.rules.pasteUnanswered(asked.front(), PasteSource::Clipboard); break;
+            case NoAnswerLast: form.rules.pasteUnanswered(asked.back(), PasteSource::Clipboard); break;
+            }
+        }
+        EXPECT_EQ(taken, c.taken) << c.what;
+        EXPECT_EQ(form.log, c.log) << c.what;
+    }
+}
+
 // A write from outside is refused whole before the focused field is left
 // for it; admitted, it settles the composition and enters as a click would.
 // An empty text (an erasure, or a field cleared) is written too.
@@ -724,6 +773,10 @@ TEST(Refusals, SayWhatWasRefusedAndWhy)
     // A unit of a pair alone, or the two in the wrong order, count one each.
     EXPECT_EQ(pasteRefusal(u"\xdc00\xd800" + repeated(u"1", PasteLimit - 1)),
               "Not pasted: 4097 characters, and a field takes at most 4096.");
+    EXPECT_EQ(unansweredPaste(PasteSource::Clipboard),
+              "Not pasted: the program holding the clipboard did not answer within 2 seconds.");
+    EXPECT_EQ(unansweredPaste(PasteSource::Selection),
+              "Not pasted: the program holding the selection did not answer within 2 seconds.");
 }
 
 // A single-line edit takes the first line of a pasted text, whatever ends it.
