@@ -186,13 +186,15 @@ bool FormRules::write(Control edit, std::u16string_view written, int from, int t
 
 unsigned FormRules::askPaste(Control edit, bool byUser)
 {
+    if (!byUser && held())
+        return 0;
     asked_ = {asked_.number + 1, edit, byUser};
     return asked_.number;
 }
 
 bool FormRules::takeAsked(unsigned asked)
 {
-    const bool stands = asked == asked_.number && asked_.edit != NoControl
+    const bool stands = asked != 0 && asked == asked_.number && asked_.edit != NoControl
                      && (!asked_.byUser || window_.focused() == asked_.edit);
     if (asked == asked_.number)
         asked_.edit = NoControl;

@@ -186,6 +186,8 @@ public:
     // `edit`: returns the number its answer comes back with. A paste asked
     // for later gives this one up, and so does, for the user's, the focus
     // leaving `edit`: nothing then goes in where the user no longer is.
+    // Returns 0 for a paste from outside while a box is open or an exit
+    // runs: nothing is entered from outside then, and it is not asked.
     unsigned askPaste(Control edit, bool byUser);
     // The holder answered paste `asked`: true when it still stands, and the
     // text then goes in as any paste does (over the edit's selection as it

@@ -55,6 +55,12 @@
 //   changes nothing, the selection included; a paste of nothing (no text)
 //   changes nothing; any other goes, as its first line, to OnPaste, which may
 //   rewrite the text before the edit receives it.
+// - Paste from the clipboard or the X selection: waits for the program that
+//   holds it while the window goes on (keys, drawing, assistive technology),
+//   and goes in over the selection as it is when the text comes. One whose
+//   holder does not answer within forms::PasteWait is refused whole, saying
+//   so; a later paste, or the focus leaving the edit the user pasted into,
+//   gives up one still waiting.
 // - Drop: a paste, by the same rules. A drop on another edit of the form
 //   enters it first, as a click does.
 // - Outside write (text that assistive technology writes; on Windows also

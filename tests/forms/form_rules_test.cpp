@@ -443,6 +443,17 @@ TEST(FormRules, APasteWaitsForItsTextOnlyWhileItStands)
         EXPECT_EQ(taken, c.taken) << c.what;
         EXPECT_EQ(form.log, c.log) << c.what;
     }
+
+    // While a box is open nothing is entered from outside: such a paste is
+    // not asked at all. The user's own paste into the focused edit is.
+    FakeForm form;
+    form.start();
+    form.rules.boxOpened();
+    EXPECT_EQ(form.rules.askPaste(B, false), 0u);
+    EXPECT_FALSE(form.rules.pasteAnswered(0));
+    form.rules.pasteUnanswered(0, PasteSource::Clipboard);
+    EXPECT_NE(form.rules.askPaste(A, true), 0u);
+    EXPECT_TRUE(form.log.empty()) << form.log[0];
 }
 
 // A write from outside is refused whole before the focused field is left
