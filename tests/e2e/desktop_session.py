@@ -17,7 +17,8 @@ import pyatspi
 from gi.repository import GLib
 
 from session import (FIELDS, active, application, box, check_start_and_a_conversion, click, deselect, eventually,
-                     expect, field, find, focused, limit_time, run_session, selection, start, texts, xdotool)
+                     expect, field, find, focused, limit_time, menu_open, run_session, selection, start, texts, tooltip,
+                     xdotool)
 
 konvert, icon_pixels = sys.argv[1], sys.argv[2]
 limit_time(120)
@@ -79,19 +80,6 @@ def icon_matches_drawing(window):
     return True
 
 
-def tooltip(app):
-    """The tooltip on screen, as assistive technology reads it, or None. A
-    tooltip going away while it is read is none."""
-    shown = []
-    for child in app:
-        try:
-            if child is not None and child.getRole() == pyatspi.ROLE_TOOL_TIP:
-                shown.append(child.name)
-        except GLib.GError:  # gone between the listing and the question
-            continue
-    return shown[0] if shown else None
-
-
 def selection_owned(name):
     """What X's selection `name` holds."""
     return subprocess.run(["xclip", "-o", "-selection", name], capture_output=True, text=True).stdout
@@ -106,18 +94,6 @@ def box_active():
                            if window is not None and window.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG))
             except GLib.GError:  # a box closing while it is read: asked again
                 return False
-    return False
-
-
-def menu_open():
-    """Whether a popup menu (a window the window manager does not frame, and
-    no tooltip) is shown."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "konvert"], capture_output=True, text=True)
-    for window in found.stdout.split():
-        info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
-        kind = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], capture_output=True, text=True).stdout
-        if "Override Redirect State: yes" in info and "_NET_WM_WINDOW_TYPE_TOOLTIP" not in kind:
-            return True
     return False
 
 

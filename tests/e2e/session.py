@@ -141,6 +141,31 @@ def click(node, button=1):
     xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", str(button))
 
 
+def tooltip(app):
+    """The tooltip on screen, as assistive technology reads it, or None. A
+    tooltip going away while it is read is none."""
+    shown = []
+    for child in app:
+        try:
+            if child is not None and child.getRole() == pyatspi.ROLE_TOOL_TIP:
+                shown.append(child.name)
+        except GLib.GError:  # gone between the listing and the question
+            continue
+    return shown[0] if shown else None
+
+
+def menu_open():
+    """Whether a popup menu (a window the window manager does not frame, and
+    no tooltip) is shown."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "konvert"], capture_output=True, text=True)
+    for window in found.stdout.split():
+        info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        kind = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], capture_output=True, text=True).stdout
+        if "Override Redirect State: yes" in info and "_NET_WM_WINDOW_TYPE_TOOLTIP" not in kind:
+            return True
+    return False
+
+
 def box():
     """The box on screen, as (caption, message), or None."""
     for app in pyatspi.Registry.getDesktop(0):

@@ -336,6 +336,10 @@ private:
     // Assistive technology moves the focus to an edit or a button: the
     // rules of the form decide, as for a click. False when they refused.
     static bool focusFromOutside(QObject* object);
+    // A paste into `edit` at the call's offset, answered once the
+    // clipboard's text has come and gone in as an insertion there, or been
+    // refused; the window goes on meanwhile.
+    void pasteFromOutside(const QDBusMessage& message, const QDBusConnection& connection, TEdit& edit);
 
     QPointer<QDBusVirtualObject> bridge_;
     QHash<QString, Offered> offered_;  // by introspection
@@ -381,6 +385,19 @@ bool AtSpiGate::enterWaiting(const QDBusMessage& message, const QDBusConnection&
         connection.send(message.createReply(false));
     waiting.reset();
     return entered;
+}
+
+void AtSpiGate::pasteFromOutside(const QDBusMessage& message, const QDBusConnection& connection, TEdit& edit)
+{
+    const QPointer<AtSpiGate> gate(this);
+    edit.pasteFromOutside(
+        [gate, message, connection, edit = &edit](const QString& pasted) {
+            if (!gate || !gate->enterWaiting(message, connection, [&] { return edit->enterFromOutside(pasted); }))
+                return;
+            // At the offset the call gave, inside the text the paste meets.
+            connection.send(message.createReply(edit->insertText(message.arguments().at(0).toInt(), pasted)));
+        },
+        [message, connection] { connection.send(message.createReply(false)); });
 }
 
 void AtSpiGate::clampOffsets(QDBusMessage& message, QAccessibleTextInterface& text)
@@ -539,14 +556,16 @@ bool AtSpiGate::handleMessage(const QDBusMessage& message, const QDBusConnection
         // A text the edit refuses whole is refused before the focused edit
         // is left for it. Offsets are taken against the text the write
         // meets, which leaving the focused edit may have rewritten.
+        if (member == QLatin1String("PasteText")) {
+            pasteFromOutside(message, connection, *edit);
+            return true;
+        }
         const bool inserting = member == QLatin1String("InsertText");
         std::optional<QString> written;
         if (inserting)
             written = insertedPart(arguments.at(1).toString(), arguments.at(2).toInt());
         else if (member == QLatin1String("SetTextContents"))
             written = arguments.at(0).toString();
-        else if (member == QLatin1String("PasteText"))
-            written = QGuiApplication::clipboard()->text();
         if (!enterWaiting(message, connection,
                           [&] { return written ? edit->enterFromOutside(*written) : edit->enterFromOutside(); }))
             return true;

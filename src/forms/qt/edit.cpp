@@ -6,15 +6,18 @@
 #include "forms.h"
 
 #include "accessible.h"
+#include "clipboard.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -242,8 +245,7 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     // A middle click pastes the X11 selection.
     if (!isReadOnly() && event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
-        const int at = cursorPosition();  // not over the selection
-        pasteText(QGuiApplication::clipboard()->text(QClipboard::Selection), at, at, true);
+        pasteFrom(QClipboard::Selection);
         event->accept();
         return;
     }
@@ -252,48 +254,63 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event)
 
 void TEdit::contextMenuEvent(QContextMenuEvent* event)
 {
-    const std::unique_ptr<QMenu> menu(createStandardContextMenu());
-    // Qt names its menu's actions by their (translated) texts only, each with
-    // the shortcut Qt would offer after a tab. The Ctrl+letter ones type
-    // control codes here, so the menu shows the keys that do work, or none.
-    const std::pair<QString, QKeySequence> working[] = {
-        {QLineEdit::tr("Cu&t"), QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
-        {QLineEdit::tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_Insert)},
-        {QLineEdit::tr("&Paste"), QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
+    // The edit's own menu, as Qt's standard one is and with its translated
+    // texts, but for two things. Qt's asks the clipboard for its text to
+    // enable Paste, which stops the window while the program holding the
+    // clipboard does not answer; here Paste is enabled when some program
+    // holds text for it, and asks for the text only when chosen. And the
+    // Ctrl+letter keys type control codes here, so the menu shows the keys
+    // that do work, or none.
+    const std::unique_ptr<QMenu> menu(new QMenu(this));
+    bool pasted = false;  // the menu's Paste was chosen
+    const bool writable = !isReadOnly();
+    const bool selected = hasSelectedText();
+    const auto add = [&](const QString& text, const char* icon, bool enabled, auto act) {
+        QAction* action = menu->addAction(QIcon::fromTheme(QLatin1String(icon)), text);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, act);
     };
-    for (QAction* action : menu->actions()) {
-        const QString name = action->text().section(u'\t', 0, 0);
-        QString text = name;
-        for (const auto& [command, keys] : working)
-            if (name == command)
-                text += u'\t' + keys.toString(QKeySequence::NativeText);
-        action->setText(text);
-        if (name == working[2].first) {
-            action->disconnect(this);
-            connect(action, &QAction::triggered, this, [this] { pasteFrom(QClipboard::Clipboard); });
-        }
+    const auto keys = [](QKeyCombination combination) {
+        return u'\t' + QKeySequence(combination).toString(QKeySequence::NativeText);
+    };
+    if (writable) {
+        add(QLineEdit::tr("&Undo"), "edit-undo", isUndoAvailable(), [this] { undo(); });
+        add(QLineEdit::tr("&Redo"), "edit-redo", isRedoAvailable(), [this] { redo(); });
+        menu->addSeparator();
+        add(QLineEdit::tr("Cu&t") + keys(Qt::SHIFT | Qt::Key_Delete), "edit-cut", selected, [this] { cut(); });
     }
+    add(QLineEdit::tr("&Copy") + keys(Qt::CTRL | Qt::Key_Insert), "edit-copy", selected, [this] { copy(); });
+    if (writable) {
+        add(QLineEdit::tr("&Paste") + keys(Qt::SHIFT | Qt::Key_Insert), "edit-paste", clipboardOffersText(QClipboard::Clipboard),
+            [this, &pasted] {
+                pasted = true;
+                pasteFrom(QClipboard::Clipboard);
+            });
+        add(QLineEdit::tr("Delete"), "edit-delete", selected, [this] { del(); });
+    }
+    menu->addSeparator();
+    add(QLineEdit::tr("Select All"), "edit-select-all", !text().isEmpty() && selectedText() != text(), [this] { selectAll(); });
     refusal_.clear();
     menu->exec(event->globalPos());
     // On X11 the window has the keyboard back only once the X server has
     // ended the menu's grab, a moment after the menu is gone; that focus-in
-    // hides any tooltip. A paste the menu brought and refused says why again
-    // then.
-    if (QWindow* shown = window()->windowHandle(); shown && !refusal_.isEmpty()) {
+    // hides any tooltip. A paste the menu brought and refused by then (its
+    // text may still be on its way) says why again then.
+    if (QWindow* shown = window()->windowHandle(); shown && pasted) {
         struct FocusBack : QObject {
             TEdit* edit;
-            QString reason;
-            FocusBack(TEdit* edit, QString reason) : QObject(edit), edit(edit), reason(std::move(reason)) {}
+            explicit FocusBack(TEdit* edit) : QObject(edit), edit(edit) {}
             bool eventFilter(QObject*, QEvent* event) override
             {
                 if (event->type() == QEvent::FocusIn) {
-                    QTimer::singleShot(0, edit, [edit = edit, reason = reason] { edit->showRefusal(reason); });
+                    if (!edit->refusal_.isEmpty())
+                        QTimer::singleShot(0, edit, [edit = edit, reason = edit->refusal_] { edit->showRefusal(reason); });
                     deleteLater();
                 }
                 return false;
             }
         };
-        auto* focusBack = new FocusBack(this, refusal_);
+        auto* focusBack = new FocusBack(this);
         shown->installEventFilter(focusBack);
         QTimer::singleShot(1000, focusBack, &QObject::deleteLater);  // a later focus-in is another matter
     }
@@ -307,8 +324,39 @@ void TEdit::showRefusal(const QString& reason)
 
 void TEdit::pasteFrom(QClipboard::Mode mode)
 {
-    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
-    pasteText(QGuiApplication::clipboard()->text(mode), start, start + selectionLength(), true);
+    const forms::PasteSource source = mode == QClipboard::Clipboard ? forms::PasteSource::Clipboard : forms::PasteSource::Selection;
+    const unsigned asked = owner_->rules_.askPaste(owner_->controlOf(this), true);
+    readClipboard(mode, this, [this, source, asked](const std::optional<QString>& pasted) {
+        if (!pasted) {
+            owner_->rules_.pasteUnanswered(asked, source);
+            return;
+        }
+        if (!owner_->rules_.pasteAnswered(asked))
+            return;
+        // The selection's text goes in at the cursor, the clipboard's over
+        // what is selected: as the edit stands when the text comes.
+        const bool over = source == forms::PasteSource::Clipboard && hasSelectedText();
+        const int start = over ? selectionStart() : cursorPosition();
+        pasteText(*pasted, start, start + (over ? selectionLength() : 0), true);
+    });
+}
+
+void TEdit::pasteFromOutside(std::function<void(const QString& pasted)> paste, std::function<void()> refused)
+{
+    const unsigned asked = owner_->rules_.askPaste(owner_->controlOf(this), false);
+    if (asked == 0) {
+        refused();
+        return;
+    }
+    readClipboard(QClipboard::Clipboard, this,
+                  [this, asked, paste = std::move(paste), refused = std::move(refused)](const std::optional<QString>& pasted) {
+                      if (!pasted)
+                          owner_->rules_.pasteUnanswered(asked, forms::PasteSource::Clipboard);
+                      if (pasted && owner_->rules_.pasteAnswered(asked) && !pasted->isEmpty())
+                          paste(*pasted);
+                      else
+                          refused();
+                  });
 }
 
 bool TEdit::pasteText(const QString& pasted, int start, int end, bool byUser)

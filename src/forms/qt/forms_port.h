@@ -90,8 +90,15 @@ private:
     void type(const std::vector<forms::TypingStep>& steps);
     // Puts what an input method is composing here into the text, filtered.
     void commitPending();
-    // Pastes over the selection, or at the cursor when nothing is selected.
+    // The user pastes the clipboard over the selection (at the cursor when
+    // nothing is selected), or the X selection at the cursor, as the edit
+    // stands once the text has come; the window goes on while it comes.
     void pasteFrom(QClipboard::Mode mode);
+    // Assistive technology pastes the clipboard here: `paste` gets its text
+    // once it has come, when there is one and the paste still stands;
+    // `refused` is called otherwise (also when its holder did not answer,
+    // and then the edit says so).
+    void pasteFromOutside(std::function<void(const QString& pasted)> paste, std::function<void()> refused);
     // Pastes `pasted` over characters `start` to `end` (-1: the end of the
     // text), the cursor then after it: a paste of the user's (`byUser`:
     // nothing pasted changes nothing), or a write from outside. False when
