@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
@@ -463,6 +464,97 @@ bool refusalShownUnder(HWND edit)
             return true;
     }
     return false;
+}
+
+// The text of the form's refusal tooltip on screen below `edit`; empty
+// when none shows there.
+std::wstring refusalUnder(HWND edit)
+{
+    RECT field{};
+    GetWindowRect(edit, &field);
+    for (HWND tip = FindWindowExW(nullptr, nullptr, L"tooltips_class32", nullptr); tip;
+         tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)) {
+        RECT shown{};
+        GetWindowRect(tip, &shown);
+        if (GetWindow(tip, GW_OWNER) == form && IsWindowVisible(tip) && shown.top >= field.bottom - 2
+            && shown.top <= field.bottom + 30 && shown.left >= field.left - 30 && shown.left <= field.right)
+            return text(tip);
+    }
+    return {};
+}
+
+// The pixels of `window` as they are on the screen.
+std::vector<std::uint32_t> pixelsOf(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    const HGDIOBJ before = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    SelectObject(memory, before);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+    GetDIBits(memory, bitmap, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// A program that renders the clipboard's text late (delayed rendering): it
+// offers CF_UNICODETEXT without it, and renders it (WM_RENDERFORMAT) only
+// once `render` is set; until then its thread takes no message at all, as
+// a hung program's.
+struct LateOwner {
+    std::wstring text;
+    HANDLE offered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE render = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> rendered = 0;
+    DWORD thread = 0;
+};
+
+LRESULT CALLBACK lateOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* owner = reinterpret_cast<LateOwner*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (owner && message == WM_RENDERFORMAT && wParam == CF_UNICODETEXT) {
+        const HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (owner->text.size() + 1) * sizeof(wchar_t));
+        auto* copy = static_cast<wchar_t*>(GlobalLock(data));
+        std::copy(owner->text.c_str(), owner->text.c_str() + owner->text.size() + 1, copy);
+        GlobalUnlock(data);
+        SetClipboardData(CF_UNICODETEXT, data);
+        ++owner->rendered;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+DWORD WINAPI lateOwner(LPVOID made)
+{
+    auto& owner = *static_cast<LateOwner*>(made);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = lateOwnerProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"LateClipboardOwner";
+    RegisterClassW(&windowClass);
+    const HWND window = CreateWindowExW(0, windowClass.lpszClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        windowClass.hInstance, nullptr);
+    SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(&owner));
+    for (int tries = 0; !OpenClipboard(window) && tries < 200; ++tries)
+        Sleep(50);  // another program holds it open a moment
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, nullptr);
+    CloseClipboard();
+    SetEvent(owner.offered);
+    WaitForSingleObject(owner.render, INFINITE);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        DispatchMessageW(&message);
+    DestroyWindow(window);
+    return 0;
 }
 
 // The exit code of a program asked to end, once it has; ended by force,
@@ -1169,7 +1261,11 @@ int wmain(int argc, wchar_t* argv[])
     waitFor([] { return text(edits[0]) == L"12"; });
     expect("a pasted \"12\\r\\n\" arrives as 12", text(edits[0]), L"12");
     selectAllIn(edits[0]);
+    type(L"9");
+    waitFor([] { return text(edits[0]) == L"9"; });
+    selectAllIn(edits[0]);
     SendMessageW(edits[0], WM_PASTE, 0, 0);
+    waitFor([] { return text(edits[0]) == L"12"; });  // once the clipboard's text has come
     press(VK_TAB);
     waitFor([] { return focus() == edits[1]; });
     expect("... by WM_PASTE too, and converts with no box",
@@ -1266,6 +1362,55 @@ int wmain(int argc, wchar_t* argv[])
     press(VK_INSERT, {VK_CONTROL, VK_SHIFT});
     waitFor([] { return text(edits[3]) == L"7fff"; });
     expect("Ctrl+Shift+Insert pastes $7fff into hex as 7fff", text(edits[3]), L"7fff");
+    // A program that renders the clipboard late, or never: the window goes
+    // on while the paste waits (a key goes in and is drawn), and after two
+    // seconds the paste is refused, saying why; nothing changes. Once the
+    // program renders, late, that text does not go in; a paste asked then
+    // does.
+    {
+        SendMessageW(edits[3], EM_SETSEL, 4, 4);
+        LateOwner owner;
+        owner.text = L"7f";
+        const HANDLE ownerThread = CreateThread(nullptr, 0, lateOwner, &owner, 0, &owner.thread);
+        WaitForSingleObject(owner.offered, 30000);
+        const std::vector<std::uint32_t> before = pixelsOf(edits[3]);
+        const DWORD asked = GetTickCount();
+        press(VK_INSERT, {VK_SHIFT});
+        type(L"1");
+        const bool typed = waitFor([] { return text(edits[3]) == L"7fff1"; });
+        const DWORD shown = GetTickCount();
+        const bool drawn = waitFor([&] { return pixelsOf(edits[3]) != before; });
+        expect("while a paste waits for a program that renders late, a key goes in and is drawn, before the paste is refused",
+               std::vector<std::wstring>{typed ? L"typed" : L"not typed", drawn ? L"drawn" : L"not drawn",
+                                         refusalUnder(edits[3]).empty() ? L"waiting" : L"refused"},
+               {L"typed", L"drawn", L"waiting"});
+        std::printf("     the key shown %lu ms after the paste was asked\n", static_cast<unsigned long>(shown - asked));
+        const std::wstring unanswered = L"Not pasted: the program holding the clipboard did not answer within 2 seconds.";
+        waitFor([&] { return refusalUnder(edits[3]) == unanswered; });
+        expect("... and the paste is refused, saying why, with nothing changed",
+               std::vector<std::wstring>{refusalUnder(edits[3]), text(edits[3]), owner.rendered ? L"rendered" : L"not rendered"},
+               {unanswered, L"7fff1", L"not rendered"});
+        std::printf("     refused %lu ms after it was asked\n", static_cast<unsigned long>(GetTickCount() - asked));
+        SetEvent(owner.render);
+        waitFor([&] { return owner.rendered > 0; });
+        // Once the program has the clipboard closed again, its text has come;
+        // a key typed then is taken after it.
+        waitFor([] { return OpenClipboard(nullptr) != FALSE; });
+        CloseClipboard();
+        type(L"2");
+        waitFor([] { return text(edits[3]) == L"7fff12"; });
+        expect("... the text rendered late does not go in", std::vector<std::wstring>{owner.rendered ? L"rendered" : L"not rendered",
+               text(edits[3])}, {L"rendered", L"7fff12"});
+        selectAllIn(edits[3]);
+        press(VK_INSERT, {VK_SHIFT});
+        waitFor([] { return text(edits[3]) == L"7f"; });
+        expect("... and a paste asked once it renders goes in", text(edits[3]), L"7f");
+        PostThreadMessageW(owner.thread, WM_QUIT, 0, 0);
+        WaitForSingleObject(ownerThread, 30000);
+        CloseHandle(ownerThread);
+        CloseHandle(owner.offered);
+        CloseHandle(owner.render);
+    }
     // Another program's message that writes into a field without the focus
     // leaves the focused field first, as WM_SETTEXT does.
     clickInto(edits[0]);
@@ -1274,6 +1419,7 @@ int wmain(int argc, wchar_t* argv[])
     waitFor([] { return text(edits[0]) == L"5"; });
     setClipboard(L"7f");
     SendMessageW(edits[3], WM_PASTE, 0, 0);
+    waitFor([] { return focus() == edits[3]; });  // once the clipboard's text has come
     expect("WM_PASTE into hex from the signed field leaves the signed field first",
            std::vector<std::wstring>{texts().at(1), focus() == edits[3] ? L"hex" : L"elsewhere"}, {L"5", L"hex"});
     SendMessageW(edits[3], WM_SETTEXT, 0, LPARAM(L"A"));

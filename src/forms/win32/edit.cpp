@@ -14,6 +14,9 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -75,8 +78,56 @@ TEdit::TEdit(TForm* owner, const char* name, TBounds bounds, const char* text)
     owner->place(*this);
 }
 
+namespace {
+
+// The one read of the clipboard under way. A thread of its own opens the
+// clipboard and takes its text, which a program that renders it late keeps
+// waiting for as long as it likes: the window goes on. Until that read
+// ends the clipboard stays open to it, so no other read starts; a paste
+// asked for meanwhile waits for the same text. The text comes back here, and
+// the thread tells the edit that started it by messages::ClipboardRead.
+struct {
+    std::mutex lock;
+    bool out = false;                 // a read is under way (the window's thread only)
+    std::optional<std::wstring> text;  // what the read brought, until taken
+    TEdit* waiting = nullptr;          // the edit whose paste waits for it
+    UINT_PTR timer = 0;                // until the wait is over
+} clipboard;
+
+void readClipboard(HWND told)
+{
+    std::wstring pasted;
+    if (OpenClipboard(nullptr)) {
+        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT))
+            if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+                pasted = text;
+                GlobalUnlock(data);
+            }
+        CloseClipboard();
+    }
+    {
+        const std::lock_guard held(clipboard.lock);
+        clipboard.text = std::move(pasted);
+    }
+    PostMessageW(told, messages::ClipboardRead, 0, 0);
+}
+
+}  // namespace
+
+void CALLBACK TEdit::waitEnded(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    if (timer != clipboard.timer)
+        return;
+    clipboard.timer = 0;
+    if (TEdit* waiting = std::exchange(clipboard.waiting, nullptr))
+        waiting->owner_->rules_.pasteUnanswered(waiting->pasteAsked_, forms::PasteSource::Clipboard);
+}
+
 TEdit::~TEdit()
 {
+    if (clipboard.waiting == this)
+        clipboard.waiting = nullptr;
     if (font_)
         DeleteObject(font_);
 }
@@ -314,6 +365,21 @@ LRESULT TEdit::respond(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PASTE:
         paste();
         return 0;
+    case messages::ClipboardRead: {
+        std::optional<std::wstring> pasted;
+        {
+            const std::lock_guard held(clipboard.lock);
+            pasted = std::exchange(clipboard.text, std::nullopt);
+        }
+        if (!pasted)
+            return 0;  // none ended: not the reader's message
+        clipboard.out = false;
+        if (clipboard.timer)
+            KillTimer(nullptr, std::exchange(clipboard.timer, 0));
+        if (TEdit* waiting = std::exchange(clipboard.waiting, nullptr))
+            waiting->pasteCame(*pasted);
+        return 0;
+    }
     case WM_MBUTTONUP:
         return 0;  // Windows' edit does nothing with it; Wine's pastes the clipboard
     default:
@@ -439,17 +505,23 @@ LRESULT TEdit::typed(char32_t key, LPARAM lParam)
 
 void TEdit::paste()
 {
-    std::wstring pasted;
-    if (OpenClipboard(handle_)) {
-        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT))
-            if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
-                pasted = text;
-                GlobalUnlock(data);
-            }
-        CloseClipboard();
-    }
     // Another program's WM_PASTE may come to an edit without the focus.
+    pasteAsked_ = owner_->rules_.askPaste(owner_->controlOf(handle_), GetFocus() == handle_);
+    if (pasteAsked_ == 0)
+        return;
+    clipboard.waiting = this;
+    if (clipboard.timer)
+        KillTimer(nullptr, clipboard.timer);
+    clipboard.timer = SetTimer(nullptr, 0, forms::PasteWait, waitEnded);
+    if (!std::exchange(clipboard.out, true))
+        std::thread(readClipboard, handle_).detach();
+}
+
+void TEdit::pasteCame(const std::wstring& pasted)
+{
     const forms::Control control = owner_->controlOf(handle_);
+    if (!owner_->rules_.pasteAnswered(pasteAsked_))
+        return;
     if (pasted.empty() || (GetFocus() != handle_ && !admitWrite(utf16View(pasted))))
         return;
     DWORD start = 0;

@@ -101,8 +101,14 @@ private:
     LRESULT composition(UINT message, WPARAM wParam, LPARAM lParam);  // WM_IME_*COMPOSITION
     LRESULT typed(char32_t key, LPARAM lParam);
     void erase();
-    // Pastes the clipboard over the selection.
+    // Pastes the clipboard over the selection as it is once the text has
+    // come: the clipboard is read by a thread of its own, since a program
+    // that renders its text late (WM_RENDERFORMAT) keeps the reader waiting.
     void paste();
+    // The read of the clipboard ended with `pasted`.
+    void pasteCame(const std::wstring& pasted);
+    // The paste waited forms::PasteWait for the read (a timer's procedure).
+    static void CALLBACK waitEnded(HWND, UINT, UINT_PTR timer, DWORD);
     // Whether the form's rules admit another program's write of `written`
     // (empty: an erasure or an edit); it enters the edit first.
     bool admitWrite(std::u16string_view written);
@@ -133,6 +139,7 @@ private:
     char16_t highSurrogate_ = 0;
     bool controlBackspace_ = false;
     bool keypadTyped_ = false;  // a keypad key with Ctrl typed its character
+    unsigned pasteAsked_ = 0;   // the paste of the rules' that waits here
     struct Drawn {
         DWORD start = 0, end = 0;
         LRESULT firstVisible = 0;

@@ -23,5 +23,7 @@ constexpr UINT Reclaim = WM_APP + 5;
 constexpr UINT ClickFromOutside = WM_APP + 6;
 // To the main form: the boxes held back while a call from outside was answered.
 constexpr UINT ShowBoxes = WM_APP + 7;
+// To an edit: the clipboard's read has ended (its text waits in the reader).
+constexpr UINT ClipboardRead = WM_APP + 8;
 
 }  // namespace messages
