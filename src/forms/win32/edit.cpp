@@ -86,13 +86,15 @@ namespace {
 // ends the clipboard stays open to it, so no other read starts; a paste
 // asked for meanwhile waits for the same text. The text comes back here, and
 // the thread tells the edit that started it by messages::ClipboardRead.
-struct {
+// Never destroyed: a read may still wait while the program ends.
+struct ClipboardReader {
     std::mutex lock;
     bool out = false;                 // a read is under way (the window's thread only)
     std::optional<std::wstring> text;  // what the read brought, until taken
     TEdit* waiting = nullptr;          // the edit whose paste waits for it
     UINT_PTR timer = 0;                // until the wait is over
-} clipboard;
+};
+ClipboardReader& clipboard = *new ClipboardReader;
 
 void readClipboard(HWND told)
 {
