@@ -12,6 +12,7 @@ import subprocess
 import sys
 import time
 
+import pyatspi
 from gi.repository import Gio, GLib
 
 from session import (FIELDS, click, eventually, expect, field, launch, limit_time, menu_open, run_session, start, texts,
@@ -45,9 +46,22 @@ def run():
     program, app = launch(konvert)
     window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^DAZUDOV IRIVEDAZOZ$"],
                             capture_output=True, text=True, check=True).stdout.split()[0]
+    unsigned = field(app, FIELDS[1])
+    # First a holder that answers: a text of 5,000,000 characters comes in
+    # pieces (INCR), and is read whole (and refused for its length).
+    copy = start("xclip", "-quiet", "-selection", "clipboard", stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL)
+    copy.stdin.write(b"1" * 5_000_000)
+    copy.stdin.close()
+    eventually(lambda: "UTF8_STRING" in subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
+                                                       capture_output=True, text=True).stdout, True)
+    unsigned.queryComponent().grabFocus()
+    eventually(lambda: unsigned.getState().contains(pyatspi.STATE_FOCUSED), True)
+    xdotool("key", "shift+Insert")
+    expect("a text in pieces is read whole", lambda: tooltip(app),
+           "Not pasted: 5000000 characters, and a field takes at most 4096.")
     owner = start(hung_owner, "CLIPBOARD", "PRIMARY", stdout=subprocess.PIPE, text=True)
     expect("the hung program holds the clipboard and the selection", owner.stdout.readline().strip(), "owned")
-    unsigned = field(app, FIELDS[1])
     a11y = Gio.DBusConnection.new_for_address_sync(
         Gio.bus_get_sync(Gio.BusType.SESSION).call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
                                                          GLib.VariantType("(s)"), 0, 5000, None).unpack()[0],
