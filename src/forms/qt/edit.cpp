@@ -7,6 +7,7 @@
 
 #include "accessible.h"
 #include "clipboard.h"
+#include "keys.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -45,57 +46,39 @@ struct {
     const QObject* next = nullptr;
 } abandoned;
 
-// The characters a key press types, the way a classic desktop delivers them
-// to a key filter; none for keys that only edit or move.
-std::u32string typedCharacters(const QKeyEvent& event)
+// A key press as the classic key map names it.
+forms::Key keyOf(const QKeyEvent& event)
 {
+    using Kind = forms::Key::Kind;
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     const bool control = (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier);
-    switch (event.key()) {
+    const int key = event.key();
+    switch (key) {
     case Qt::Key_Backspace:
-        return control ? U"\x7f" : U"\b";
+        return {Kind::Backspace, 0, control, {}};
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return control ? U"\n" : U"\r";
+        return {Kind::Enter, 0, control, {}};
     case Qt::Key_Escape:
-        return U"\x1b";
+        return {Kind::Escape, 0, control, {}};
     case Qt::Key_Delete:  // X11 reports text "\x7f" for it, yet it only edits
-        return {};
+        return {Kind::Other, 0, control, {}};
     default:
         break;
     }
-    // A keypad key types the character of its own key, whatever the
-    // modifiers: X11 would turn Ctrl+2 … Ctrl+8 into control codes. With
-    // NumLock off its keys only move. Qt's Wayland platform leaves the keypad
+    // X11 would turn Ctrl+keypad 2 … 8 into control codes. With NumLock off
+    // the keypad's keys only move. Qt's Wayland platform leaves the keypad
     // flag off when Ctrl is held; the key's symbol (X11's and Wayland's
     // keysym, XK_KP_Space to XK_KP_Equal) still tells.
     const quint32 symbol = event.nativeVirtualKey();
     if ((modifiers & Qt::KeypadModifier) || (symbol >= 0xff80 && symbol <= 0xffbd)) {
-        const int key = event.key();
         if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
-            return std::u32string(1, static_cast<char32_t>(key));
-        return {};
+            return {Kind::Keypad, char32_t(key), control, {}};
+        return {Kind::Other, 0, control, {}};
     }
-    if (control) {
-        const int key = event.key();
-        if (key >= Qt::Key_A && key <= Qt::Key_Z)
-            return std::u32string(1, static_cast<char32_t>(key - Qt::Key_A + 1));
-        switch (key) {
-        case Qt::Key_BracketLeft:
-            return U"\x1b";
-        case Qt::Key_Backslash:
-            return U"\x1c";
-        case Qt::Key_BracketRight:
-            return U"\x1d";
-        case Qt::Key_AsciiCircum:
-            return U"\x1e";
-        case Qt::Key_Underscore:
-            return U"\x1f";
-        default:
-            return {};  // Ctrl+Insert, Ctrl+arrows, Ctrl+digits and the like
-        }
-    }
-    return event.text().toStdU32String();
+    // Qt names a key by its character where it has one (a letter in upper
+    // case), and the rest (Insert, arrows) by codes past Unicode.
+    return {Kind::Character, key > 0 && key <= 0x10ffff ? char32_t(key) : 0, control, event.text().toStdU32String()};
 }
 
 // Characters `start` to `end` of a text of `length` characters, in order and
@@ -204,7 +187,7 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (const std::u32string typed = typedCharacters(*event); OnKeyPress && !typed.empty()) {
+    if (const std::u32string typed = forms::classicTyping(keyOf(*event)); OnKeyPress && !typed.empty()) {
         const forms::Typing typing = forms::typeKey(typed, event->modifiers() & Qt::ControlModifier, keyFilter());
         if (typing.editsOwn)
             QLineEdit::keyPressEvent(event);
