@@ -173,6 +173,65 @@ TEST(InputMethod, ACommitIsOneInput)
     ImmReleaseContext(edit.Handle(), context);
 }
 
+// A key press types what the classic key map gives it, whatever the system
+// types for it (Windows and Wine differ on some): each row is the messages
+// that one system sends for its presses, the keyboard state held as they
+// come.
+TEST(Keys, APressTypesByTheClassicMap)
+{
+    int argc = 0;
+    TApplication application(argc, nullptr);
+    TForm form("Form1", {0, 0, 300, 120}, "form");
+    TEdit edit(&form, "edit", {8, 8, 200, 24}, "1234");
+    edit.OnKeyPress = [](TObject*, char32_t& key) {  // as the program's: digits, and Backspace for the key
+        if ((key < U'0' || key > U'9') && key != U'\b')
+            key = 0;
+    };
+    ShowWindow(form.Handle(), SW_SHOW);
+    SetForegroundWindow(form.Handle());
+    SetFocus(edit.Handle());
+    pump();
+    struct Press {
+        UINT key;
+        bool control;
+        const wchar_t* typed;  // the characters the system sends for it
+    };
+    const struct {
+        const char* name;
+        std::vector<Press> presses;
+        const wchar_t* after;
+    } cases[] = {
+        {"Backspace", {{VK_BACK, false, L"\b"}}, L"123"},
+        {"Ctrl+H", {{'H', true, L"\b"}}, L"123"},
+        {"Ctrl+Backspace as Windows types it", {{VK_BACK, true, L"\x7f"}}, L"1234"},
+        {"Ctrl+Backspace as Wine types it", {{VK_BACK, true, L"\b"}}, L"1234"},
+        {"Ctrl+Backspace as Windows types it, then Ctrl+H", {{VK_BACK, true, L"\x7f"}, {'H', true, L"\b"}}, L"123"},
+        {"Ctrl+Backspace as Wine types it, then Ctrl+H", {{VK_BACK, true, L"\b"}, {'H', true, L"\b"}}, L"123"},
+        {"keypad 5", {{VK_NUMPAD5, false, L"5"}}, L"12345"},
+        {"Ctrl+keypad 5 as Wine types it", {{VK_NUMPAD5, true, L"\x05"}}, L"12345"},
+        {"Ctrl+keypad 5 typing nothing, then Ctrl+H", {{VK_NUMPAD5, true, L""}, {'H', true, L"\b"}}, L"1234"},
+    };
+    for (const auto& c : cases) {
+        SetWindowTextW(edit.Handle(), L"1234");
+        SendMessageW(edit.Handle(), EM_SETSEL, 4, 4);
+        BYTE keys[256] = {};
+        for (const Press& press : c.presses) {
+            keys[VK_CONTROL] = keys[VK_LCONTROL] = press.control ? 0x80 : 0;
+            keys[VK_NUMLOCK] = 1;
+            SetKeyboardState(keys);
+            SendMessageW(edit.Handle(), WM_KEYDOWN, press.key, 1);
+            for (const wchar_t* unit = press.typed; *unit; ++unit)
+                SendMessageW(edit.Handle(), WM_CHAR, *unit, 1);
+            SendMessageW(edit.Handle(), WM_KEYUP, press.key, LPARAM(0xc0000001));
+        }
+        keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+        SetKeyboardState(keys);
+        EXPECT_EQ(shown(edit.Handle()), std::wstring(c.after) + L" " + std::to_wstring(wcslen(c.after)) + L"-"
+                                            + std::to_wstring(wcslen(c.after)))
+            << c.name;
+    }
+}
+
 namespace {
 
 // The system's annotation service as far as the port uses it: it notes

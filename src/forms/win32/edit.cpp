@@ -7,6 +7,7 @@
 
 #include "accessible.h"
 #include "controls.h"
+#include "keys.h"
 #include "messages.h"
 
 #include <commctrl.h>
@@ -32,6 +33,25 @@ char32_t keypadCharacter(UINT key)
             return character;
     static constexpr char32_t signs[] = {U'*', U'+', U',', U'-', U'.', U'/'};  // VK_MULTIPLY to VK_DIVIDE
     return signs[key - VK_MULTIPLY];
+}
+
+// A key press as the classic key map names it, where the system's
+// translation (TranslateMessage's WM_CHAR) differs from the map; nothing
+// where the system types what the map does. `control`: Ctrl held, Alt not
+// (Alt with the keypad composes a character by its code).
+std::optional<forms::Key> translatedOtherwise(UINT key, bool control)
+{
+    if (!control)
+        return std::nullopt;
+    // Wine types 8 for Ctrl+Backspace, which would pass for Ctrl+H (Windows
+    // types 127, as the map does).
+    if (key == VK_BACK)
+        return forms::Key{forms::Key::Kind::Backspace, 0, true, {}};
+    // The system's layout does not type a keypad key's character with Ctrl
+    // held (Wine types Ctrl+5 as a control code).
+    if (key >= VK_NUMPAD0 && key <= VK_DIVIDE)
+        return forms::Key{forms::Key::Kind::Keypad, keypadCharacter(key), true, {}};
+    return std::nullopt;
 }
 
 // A text of Windows as the form's rules take it; the same UTF-16 units.
@@ -335,7 +355,7 @@ LRESULT TEdit::respond(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         return keyDown(wParam, lParam);
     case WM_KEYUP:
-        keypadTyped_ = false;
+        typedOnPress_ = false;
         break;
     case WM_CHAR:
         return character(wParam, lParam);
@@ -392,6 +412,7 @@ LRESULT TEdit::respond(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT TEdit::keyDown(WPARAM key, LPARAM lParam)
 {
+    typedOnPress_ = false;  // what an earlier press typed is past
     const bool control = GetKeyState(VK_CONTROL) < 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool alt = GetKeyState(VK_MENU) < 0;
@@ -409,28 +430,25 @@ LRESULT TEdit::keyDown(WPARAM key, LPARAM lParam)
             owner_->showRefusal(*this, description_);
         return 0;
     }
-    if (key == VK_BACK)
-        controlBackspace_ = control && !alt;
+    // Where the system would type otherwise, the key types the classic
+    // map's characters as it goes down, and what the system then types for
+    // it is dropped.
+    if (const auto pressed = translatedOtherwise(UINT(key), control && !alt); pressed && OnKeyPress) {
+        for (const char32_t c : forms::classicTyping(*pressed))
+            typed(c, lParam);
+        typedOnPress_ = true;
+        return 0;
+    }
     // What Ctrl+letter does is the control code it types, which the filter
     // sees; Wine's edit would select all on Ctrl+A by itself.
     if (control && !alt && key >= 'A' && key <= 'Z')
         return 0;
-    // A keypad key types its own character with Ctrl held too, which the
-    // system's layout does not give (Wine types Ctrl+5 as a control code);
-    // whatever the system then types for it is dropped. (Alt with the keypad
-    // composes a character by its code, and is left alone.)
-    keypadTyped_ = false;
-    if (control && !alt && OnKeyPress && key >= VK_NUMPAD0 && key <= VK_DIVIDE) {
-        typed(keypadCharacter(UINT(key)), lParam);
-        keypadTyped_ = true;
-        return 0;
-    }
     return byDefault(WM_KEYDOWN, key, lParam);
 }
 
 LRESULT TEdit::character(WPARAM wParam, LPARAM lParam)
 {
-    if (std::exchange(keypadTyped_, false))
+    if (typedOnPress_)
         return 0;
     if (!OnKeyPress)
         return byDefault(WM_CHAR, wParam, lParam);
@@ -443,9 +461,6 @@ LRESULT TEdit::character(WPARAM wParam, LPARAM lParam)
     if (unit >= 0xdc00 && unit <= 0xdfff && highSurrogate_)
         key = 0x10000 + ((char32_t(highSurrogate_) - 0xd800) << 10) + (unit - 0xdc00);
     highSurrogate_ = 0;
-    // Windows types 127 for Ctrl+Backspace, which Wine types as 8.
-    if (key == u'\b' && std::exchange(controlBackspace_, false))
-        key = 0x7f;
     return typed(key, lParam);
 }
 

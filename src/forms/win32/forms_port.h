@@ -137,8 +137,7 @@ private:
     int length_ = 0;
     HFONT font_ = nullptr;  // the edit's own, when the form's is too wide
     char16_t highSurrogate_ = 0;
-    bool controlBackspace_ = false;
-    bool keypadTyped_ = false;  // a keypad key with Ctrl typed its character
+    bool typedOnPress_ = false;  // the key held typed by the classic map, not by the system
     unsigned pasteAsked_ = 0;   // the paste of the rules' that waits here
     struct Drawn {
         DWORD start = 0, end = 0;
