@@ -449,9 +449,9 @@ void CALLBACK alertEvent(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG ch
     alert->Release();
 }
 
-// The form's tooltip window that shows why a paste was refused, if one is
-// on screen below `edit`.
-bool refusalShownUnder(HWND edit)
+// The form's tooltip window shown below `edit` (a refusal's reason or the
+// field's hint), or null when none shows there.
+HWND tipUnder(HWND edit)
 {
     RECT field{};
     GetWindowRect(edit, &field);
@@ -461,26 +461,22 @@ bool refusalShownUnder(HWND edit)
         GetWindowRect(tip, &shown);
         if (GetWindow(tip, GW_OWNER) == form && IsWindowVisible(tip) && shown.top >= field.bottom - 2
             && shown.top <= field.bottom + 30 && shown.left >= field.left - 30 && shown.left <= field.right)
-            return true;
+            return tip;
     }
-    return false;
+    return nullptr;
 }
 
-// The text of the form's refusal tooltip on screen below `edit`; empty
-// when none shows there.
+bool refusalShownUnder(HWND edit)
+{
+    return tipUnder(edit) != nullptr;
+}
+
+// The text of the form's tooltip on screen below `edit`; empty when none
+// shows there.
 std::wstring refusalUnder(HWND edit)
 {
-    RECT field{};
-    GetWindowRect(edit, &field);
-    for (HWND tip = FindWindowExW(nullptr, nullptr, L"tooltips_class32", nullptr); tip;
-         tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)) {
-        RECT shown{};
-        GetWindowRect(tip, &shown);
-        if (GetWindow(tip, GW_OWNER) == form && IsWindowVisible(tip) && shown.top >= field.bottom - 2
-            && shown.top <= field.bottom + 30 && shown.left >= field.left - 30 && shown.left <= field.right)
-            return text(tip);
-    }
-    return {};
+    const HWND tip = tipUnder(edit);
+    return tip ? text(tip) : std::wstring();
 }
 
 // The pixels of `window` as they are on the screen.

@@ -125,6 +125,26 @@ std::wstring shown(HWND edit)
     return std::wstring(text) + L" " + std::to_wstring(start) + L"-" + std::to_wstring(end);
 }
 
+// A form of one edit that takes digits, and Backspace for the key, as the
+// program's fields do; shown, with the edit focused.
+struct DigitForm {
+    explicit DigitForm(const char* text) : edit(&form, "edit", {8, 8, 200, 24}, text)
+    {
+        edit.OnKeyPress = [](TObject*, char32_t& key) {
+            if ((key < U'0' || key > U'9') && key != U'\b')
+                key = 0;
+        };
+        ShowWindow(form.Handle(), SW_SHOW);
+        SetForegroundWindow(form.Handle());
+        SetFocus(edit.Handle());
+        pump();
+    }
+    int argc = 0;
+    TApplication application{argc, nullptr};
+    TForm form{"Form1", {0, 0, 300, 120}, "form"};
+    TEdit edit;
+};
+
 }  // namespace
 
 // An input method's commit is one input: whole when every character passes
@@ -134,18 +154,8 @@ std::wstring shown(HWND edit)
 // nothing either.
 TEST(InputMethod, ACommitIsOneInput)
 {
-    int argc = 0;
-    TApplication application(argc, nullptr);
-    TForm form("Form1", {0, 0, 300, 120}, "form");
-    TEdit edit(&form, "edit", {8, 8, 200, 24}, "12345");
-    edit.OnKeyPress = [](TObject*, char32_t& key) {  // as the program's: digits, and Backspace for the key
-        if ((key < U'0' || key > U'9') && key != U'\b')
-            key = 0;
-    };
-    ShowWindow(form.Handle(), SW_SHOW);
-    SetForegroundWindow(form.Handle());
-    SetFocus(edit.Handle());
-    pump();
+    DigitForm digits("12345");
+    TEdit& edit = digits.edit;
     const HIMC context = ImmGetContext(edit.Handle());
     ASSERT_NE(context, nullptr);
     const struct {
@@ -179,18 +189,8 @@ TEST(InputMethod, ACommitIsOneInput)
 // come.
 TEST(Keys, APressTypesByTheClassicMap)
 {
-    int argc = 0;
-    TApplication application(argc, nullptr);
-    TForm form("Form1", {0, 0, 300, 120}, "form");
-    TEdit edit(&form, "edit", {8, 8, 200, 24}, "1234");
-    edit.OnKeyPress = [](TObject*, char32_t& key) {  // as the program's: digits, and Backspace for the key
-        if ((key < U'0' || key > U'9') && key != U'\b')
-            key = 0;
-    };
-    ShowWindow(form.Handle(), SW_SHOW);
-    SetForegroundWindow(form.Handle());
-    SetFocus(edit.Handle());
-    pump();
+    DigitForm digits("1234");
+    TEdit& edit = digits.edit;
     struct Press {
         UINT key;
         bool control;
