@@ -7,12 +7,16 @@
 # with 2.   command_line.sh WINE KONVERT.EXE VERSION
 set -u
 wine=$1 konvert=$2 version=$3
+wineserver=$(dirname "$wine")/wineserver
 errors=$(mktemp)
 # A runtime folder of its own, with no compositor in it: without one, Wine 10
 # says so on standard error.
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
-trap 'rm -rf "$errors" "$XDG_RUNTIME_DIR"' EXIT
+# The prefix's Wine server ends with the test, as every Wine test's does: one
+# left behind keeps a desktop made without a display, which the next test's
+# windows would then be shown on.
+trap '"$wineserver" -k 2>/dev/null; rm -rf "$errors" "$XDG_RUNTIME_DIR"' EXIT
 failed=0
 
 # answers WHAT STATUS OUT ERR ARGUMENT...: exit status STATUS, standard output
