@@ -81,7 +81,7 @@ std::u32string utf32(std::wstring_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t unit = text[i];
         if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff)
-            wide += 0x10000 + ((unit - 0xd800) << 10) + (char32_t(text[++i]) - 0xdc00);
+            wide += char32_t(0x10000 + ((unit - 0xd800) << 10) + (char32_t(text[++i]) - 0xdc00));
         else
             wide += unit;
     }
@@ -350,7 +350,7 @@ LRESULT TEdit::respond(UINT message, WPARAM wParam, LPARAM lParam)
     // program's message that edits one without it is a write from outside,
     // which leaves the focused field first, as a click here would.
     if (edits(message, wParam) && GetFocus() != handle_ && !admitWrite(u""))
-        return message == WM_UNICHAR ? FALSE : 0;
+        return 0;  // for WM_UNICHAR too: FALSE, nothing typed
     switch (message) {
     case WM_KEYDOWN:
         return keyDown(wParam, lParam);

@@ -96,7 +96,7 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT respond(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT keyDown(WPARAM key, LPARAM lParam);
-    LRESULT character(WPARAM unit, LPARAM lParam);  // WM_CHAR
+    LRESULT character(WPARAM wParam, LPARAM lParam);  // WM_CHAR
     LRESULT answerObject(WPARAM wParam, LPARAM lParam);  // WM_GETOBJECT
     LRESULT composition(UINT message, WPARAM wParam, LPARAM lParam);  // WM_IME_*COMPOSITION
     LRESULT typed(char32_t key, LPARAM lParam);
@@ -186,7 +186,7 @@ private:
     void dpiChanged(UINT dpi, const RECT& suggested);
     // Mouse messages of a control, as the rules see them; true when the
     // message must be kept from the control.
-    bool keepsMouse(TControl& control, UINT message, WPARAM wParam, LPARAM lParam);
+    bool keepsMouse(TControl& target, UINT message, WPARAM wParam, LPARAM lParam);
     void place(TControl& control) const;
     void scaleTo(UINT dpi);
     // Pixels of the design at the screen's DPI and the desktop's text size.
