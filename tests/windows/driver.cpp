@@ -961,6 +961,15 @@ int wmain(int argc, wchar_t* argv[])
         SendMessageW(edits[std::size_t(field)], WM_UNICHAR, character, 0);
     expect("WM_UNICHAR passes the filter", texts(), {L"-1", L"65535", L"1111111111111111", L"FFFF"});
     expect("... and is answered as understood", SendMessageW(edits[1], WM_UNICHAR, UNICODE_NOCHAR, 0) == TRUE, true);
+    // That question edits nothing: a field without the focus answers it,
+    // and the focused field is not left for it.
+    clickInto(edits[1]);
+    selectAllIn(edits[1]);
+    type(L"7");
+    waitFor([] { return text(edits[1]) == L"7"; });
+    expect("... by a field without the focus too", SendMessageW(edits[3], WM_UNICHAR, UNICODE_NOCHAR, 0) == TRUE, true);
+    expect("... which leaves the focused field as it is", focus() == edits[1], true);
+    expect("... and its text unconverted", texts(), {L"-1", L"7", L"1111111111111111", L"FFFF"});
 
     // Each field's filter: only its own digits (and signs in the signed one).
     const struct {

@@ -238,13 +238,14 @@ bool edits(UINT message, WPARAM wParam)
 {
     switch (message) {
     case WM_CHAR:
-    case WM_UNICHAR:
     case WM_IME_CHAR:
     case WM_CLEAR:
     case WM_CUT:
     case WM_UNDO:
     case EM_UNDO:
         return true;
+    case WM_UNICHAR:
+        return wParam != UNICODE_NOCHAR;  // which asks only whether WM_UNICHAR is taken
     case WM_KEYDOWN:
         return wParam == VK_DELETE || wParam == VK_BACK || wParam == VK_INSERT;
     default:
