@@ -201,7 +201,7 @@ bool FormRules::takeAsked(unsigned asked)
     return stands;
 }
 
-bool FormRules::pasteAnswered(unsigned asked) { return takeAsked(asked); }
+bool FormRules::pasteAnswered(unsigned asked, std::u16string_view pasted) { return takeAsked(asked) && !pasted.empty(); }
 
 void FormRules::pasteUnanswered(unsigned asked, PasteSource source)
 {

@@ -189,10 +189,13 @@ public:
     // Returns 0 for a paste from outside while a box is open or an exit
     // runs: nothing is entered from outside then, and it is not asked.
     unsigned askPaste(Control edit, bool byUser);
-    // The holder answered paste `asked`: true when it still stands, and the
-    // text then goes in as any paste does (over the edit's selection as it
-    // is now). Either way the paste no longer waits.
-    bool pasteAnswered(unsigned asked);
+    // The holder answered paste `asked` with `pasted`: true when it still
+    // stands and brought a text, which then goes in as any paste does (over
+    // the edit's selection as it is now; from outside, admitted first as
+    // admitWrite() says). A paste of nothing (no text, or an empty one)
+    // changes nothing by any route: the focused edit is not left for it.
+    // Either way the paste no longer waits.
+    bool pasteAnswered(unsigned asked, std::u16string_view pasted);
     // The holder did not answer paste `asked` within PasteWait: one that
     // still stands is refused whole, with the beep and unansweredPaste()'s
     // reason, and changes nothing; a later answer is not taken.

@@ -18,7 +18,7 @@ import pyatspi
 from gi.repository import GLib
 
 from session import (FIELDS, box, button, close_box, close_boxes, deselect, eventually, expect, failures, field,
-                     focused, launch, limit_time, run_session, selection, texts, xdotool)
+                     focused, launch, limit_time, run_session, selection, start, texts, xdotool)
 
 konvert = sys.argv[1]
 seed = int(sys.argv[2]) if len(sys.argv) > 2 else 20261216
@@ -46,6 +46,10 @@ def enter(app, index, text):
 
 def clipboard():
     return subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True).stdout
+
+
+def clipboard_held():
+    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True).returncode == 0
 
 
 def exact_calls(app):
@@ -103,6 +107,25 @@ def exact_calls(app):
     expect("... and enters hex", lambda: focused(app), FIELDS[3])
     xdotool("key", "Tab")
     expect("... which converts when left", lambda: texts(app), ["127", "127", "0000000001111111", "7f"])
+
+    # A paste of nothing changes nothing: the signed field is not left for
+    # it, with an empty text on the clipboard or no program holding it.
+    enter(app, 0, "5")
+    before = texts(app)
+    holder = start("xclip", "-quiet", "-selection", "clipboard", "-i", "/dev/null",
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    expect("an empty text is on the clipboard", lambda: (clipboard_held(), clipboard()), (True, ""))
+
+    def paste_nothing(what):
+        pasted = hexes.queryEditableText().pasteText(0)
+        expect(f"pasteText into hex with {what} is refused, the signed field kept",
+               (pasted, texts(app), focused(app)), (False, before, FIELDS[0]))
+
+    paste_nothing("an empty text on the clipboard")
+    holder.kill()
+    holder.wait()
+    expect("no program holds the clipboard", clipboard_held, False)
+    paste_nothing("no program holding the clipboard")
     enter(app, 0, "99999")
     written, seconds = timed(lambda: hexes.queryEditableText().insertText(0, "1", 1))
     expect("a write refused by the field left answers at once, refused", (written, seconds < 1), (False, True))

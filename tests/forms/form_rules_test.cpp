@@ -397,12 +397,15 @@ TEST(FormRules, APasteOfNothingChangesNothing)
 }
 
 // A paste waits for the program holding the clipboard while the window
-// goes on: its answer is taken only while the paste still stands, and one
-// that never comes is refused with the reason, once, in the edit asked.
+// goes on: its answer is taken only while the paste still stands and brings
+// a text, and one that never comes is refused with the reason, once, in the
+// edit asked. A paste of nothing is the same by every route: assistive
+// technology's into an edit without the focus leaves the focused one no more
+// than the user's own does.
 TEST(FormRules, APasteWaitsForItsTextOnlyWhileItStands)
 {
     const std::string unanswered = "refuse A: Not pasted: the program holding the clipboard did not answer within 2 seconds.";
-    enum Step { AskA, AskB, AskAFromOutside, FocusB, FocusA, AnswerFirst, AnswerLast, NoAnswerFirst, NoAnswerLast };
+    enum Step { AskA, AskB, AskAFromOutside, FocusB, FocusA, AnswerFirst, AnswerLast, AnswerNothing, NoAnswerFirst, NoAnswerLast };
     const struct {
         const char* what;
         std::vector<Step> steps;
@@ -421,6 +424,10 @@ TEST(FormRules, APasteWaitsForItsTextOnlyWhileItStands)
         {"the user is back in the edit", {AskA, FocusB, FocusA, AnswerLast}, {true}, {}},
         {"assistive technology pastes into another edit", {AskB, AnswerLast}, {true}, {}},
         {"assistive technology, no answer", {AskAFromOutside, FocusB, NoAnswerLast}, {}, {unanswered}},
+        {"nothing on the clipboard", {AskA, AnswerNothing}, {false}, {}},
+        {"nothing on the clipboard, then a paste", {AskA, AnswerNothing, AskA, AnswerLast}, {false, true}, {}},
+        {"assistive technology pastes nothing into another edit", {AskB, AnswerNothing}, {false}, {}},
+        {"assistive technology pastes nothing, then waits no more", {AskB, AnswerNothing, NoAnswerLast}, {false}, {}},
     };
     for (const auto& c : cases) {
         FakeForm form;
@@ -434,8 +441,9 @@ TEST(FormRules, APasteWaitsForItsTextOnlyWhileItStands)
             case AskAFromOutside: asked.push_back(form.rules.askPaste(A, false)); break;
             case FocusB: form.focus_ = B; break;
             case FocusA: form.focus_ = A; break;
-            case AnswerFirst: taken.push_back(form.rules.pasteAnswered(asked.front())); break;
-            case AnswerLast: taken.push_back(form.rules.pasteAnswered(asked.back())); break;
+            case AnswerFirst: taken.push_back(form.rules.pasteAnswered(asked.front(), u"7")); break;
+            case AnswerLast: taken.push_back(form.rules.pasteAnswered(asked.back(), u"7")); break;
+            case AnswerNothing: taken.push_back(form.rules.pasteAnswered(asked.back(), u"")); break;
             case NoAnswerFirst: form.rules.pasteUnanswered(asked.front(), PasteSource::Clipboard); break;
             case NoAnswerLast: form.rules.pasteUnanswered(asked.back(), PasteSource::Clipboard); break;
             }
@@ -450,7 +458,7 @@ TEST(FormRules, APasteWaitsForItsTextOnlyWhileItStands)
     form.start();
     form.rules.boxOpened();
     EXPECT_EQ(form.rules.askPaste(B, false), 0u);
-    EXPECT_FALSE(form.rules.pasteAnswered(0));
+    EXPECT_FALSE(form.rules.pasteAnswered(0, u"7"));
     form.rules.pasteUnanswered(0, PasteSource::Clipboard);
     EXPECT_NE(form.rules.askPaste(A, true), 0u);
     EXPECT_TRUE(form.log.empty()) << form.log[0];

@@ -90,6 +90,9 @@ std::pair<int, int> rangeOf(int start, int end, int length)
     return {std::min(start, end), std::max(start, end)};
 }
 
+// The text's UTF-16 code units, as the form rules take them.
+std::u16string_view units(const QString& text) { return {QStringView(text).utf16(), std::size_t(text.size())}; }
+
 }  // namespace
 
 TEdit::TEdit(TForm* owner, const char* name, TBounds bounds, const char* text)
@@ -314,7 +317,7 @@ void TEdit::pasteFrom(QClipboard::Mode mode)
             owner_->rules_.pasteUnanswered(asked, source);
             return;
         }
-        if (!owner_->rules_.pasteAnswered(asked))
+        if (!owner_->rules_.pasteAnswered(asked, units(*pasted)))
             return;
         // The selection's text goes in at the cursor, the clipboard's over
         // what is selected: as the edit stands when the text comes.
@@ -335,7 +338,7 @@ void TEdit::pasteFromOutside(std::function<void(const QString& pasted)> paste, s
                   [this, asked, paste = std::move(paste), refused = std::move(refused)](const std::optional<QString>& pasted) {
                       if (!pasted)
                           owner_->rules_.pasteUnanswered(asked, forms::PasteSource::Clipboard);
-                      if (pasted && owner_->rules_.pasteAnswered(asked) && !pasted->isEmpty())
+                      if (pasted && owner_->rules_.pasteAnswered(asked, units(*pasted)))
                           paste(*pasted);
                       else
                           refused();
@@ -345,9 +348,8 @@ void TEdit::pasteFromOutside(std::function<void(const QString& pasted)> paste, s
 bool TEdit::pasteText(const QString& pasted, int start, int end, bool byUser)
 {
     const auto [from, to] = rangeOf(start, end, int(text().size()));
-    const std::u16string_view units(QStringView(pasted).utf16(), std::size_t(pasted.size()));
     const forms::Control control = owner_->controlOf(this);
-    return byUser ? owner_->rules_.paste(control, units, from, to) : owner_->rules_.write(control, units, from, to);
+    return byUser ? owner_->rules_.paste(control, units(pasted), from, to) : owner_->rules_.write(control, units(pasted), from, to);
 }
 
 bool TEdit::insertText(int at, const QString& inserted)
@@ -363,7 +365,7 @@ bool TEdit::insertText(int at, const QString& inserted)
 
 bool TEdit::enterFromOutside(const QString& written)
 {
-    return owner_->rules_.admitWrite(owner_->controlOf(this), {QStringView(written).utf16(), std::size_t(written.size())});
+    return owner_->rules_.admitWrite(owner_->controlOf(this), units(written));
 }
 
 bool TEdit::focusFromOutside()

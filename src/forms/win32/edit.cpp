@@ -538,9 +538,9 @@ void TEdit::paste()
 void TEdit::pasteCame(const std::wstring& pasted)
 {
     const forms::Control control = owner_->controlOf(handle_);
-    if (!owner_->rules_.pasteAnswered(pasteAsked_))
+    if (!owner_->rules_.pasteAnswered(pasteAsked_, utf16View(pasted)))
         return;
-    if (pasted.empty() || (GetFocus() != handle_ && !admitWrite(utf16View(pasted))))
+    if (GetFocus() != handle_ && !admitWrite(utf16View(pasted)))
         return;
     DWORD start = 0;
     DWORD end = 0;
