@@ -83,8 +83,13 @@
 //       Describe(name, description)  FitText(alphabet, length)
 //   TButton(owner, name, bounds, caption)
 //   ShowMessage(message)
-// Texts are UTF-8 (std::string and std::string_view).
+// Texts are UTF-8 (std::string and std::string_view). The compiler holds
+// every port to this list, with the members' types (port_api.h).
 
 #include "form_types.h"
+#include "port_api.h"
 
 #include "forms_port.h"  // the port of the toolkit the program is built for
+
+static_assert(forms::Port<TApplication, TForm, TLabel, TEdit, TButton, &ShowMessage>,
+              "this port does not offer the program's API of forms.h");

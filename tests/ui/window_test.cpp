@@ -453,7 +453,7 @@ private slots:
         closeNextBox(box, Qt::Key_Escape);
         QTest::keyClick(&form->edDekadni, Qt::Key_Tab);
         QVERIFY(box.seen);
-        QCOMPARE(box.title, Application()->Title());
+        QCOMPARE(box.title, QString::fromStdString(Application()->Title()));
         QCOMPARE(box.text, "Prekoracenje");
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QTRY_COMPARE(QApplication::focusWidget(), &form->edDekadni);
@@ -469,7 +469,7 @@ private slots:
         closeNextBox(box, Qt::Key_Return);
         QTest::keyClick(&form->edDekadni, Qt::Key_Tab);
         QVERIFY(box.seen);
-        QCOMPARE(box.title, Application()->Title());
+        QCOMPARE(box.title, QString::fromStdString(Application()->Title()));
         QCOMPARE(box.text, "'' is not a valid integer value.");
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(texts(), QStringList({"", "0", "0", "0"}));

@@ -124,7 +124,7 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(holdStartupMessages(argc), argv)
 {
     releaseStartupMessages();
-    title_ = TitleFor(applicationFilePath());
+    title_ = TitleFor(applicationFilePath()).toStdString();
     setWindowIcon(mainIcon());
 }
 
@@ -162,7 +162,7 @@ void TApplication::ShowException(const std::exception& failure)
     const std::string what = conversion ? conversion->message() : failure.what();
     const QString message = QString::fromStdU16String(
         forms::errorBoxText(QString::fromUtf8(what.data(), qsizetype(what.size())).toStdU16String()));
-    QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_), message, QMessageBox::Ok);
     execBox(box);
 }
 
@@ -265,8 +265,8 @@ private:
 void ShowMessage(std::string_view message)
 {
     TApplication* application = Application();
-    QMessageBox box(QMessageBox::NoIcon, application->Title(), QString::fromUtf8(message.data(), qsizetype(message.size())),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(application->Title()),
+                    QString::fromUtf8(message.data(), qsizetype(message.size())), QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     const ScreenCentre centred(box, application->MainForm());

@@ -242,7 +242,7 @@ public:
     // every character after the first in lower case: "/opt/KONVERT.EXE" gives
     // "Konvert". Captions the boxes.
     static QString TitleFor(const QString& executablePath);
-    const QString& Title() const { return title_; }
+    const std::string& Title() const { return title_; }  // UTF-8
 
     // The program's identity on the desktop ("org.konvert.Konvert"): pairs
     // its windows with its desktop entry and icon.
@@ -276,7 +276,7 @@ private:
     // Tells every form of a mouse event; true when it must be kept away.
     bool isRestOfRefusedClick(QObject* receiver, QEvent* event);
 
-    QString title_;
+    std::string title_;
     QPointer<TForm> mainForm_;
     std::vector<QPointer<TForm>> forms_;
 };
