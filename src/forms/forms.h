@@ -53,8 +53,10 @@
 //   not filtered. A paste whose first line has more than forms::PasteLimit
 //   characters is refused whole, with a beep and a tooltip saying why, and
 //   changes nothing, the selection included; a paste of nothing (no text)
-//   changes nothing; any other goes, as its first line, to OnPaste, which may
-//   rewrite the text before the edit receives it.
+//   changes nothing, by any route (assistive technology's into an edit
+//   without the focus leaves the focused one no more than the user's does);
+//   any other goes, as its first line, to OnPaste, which may rewrite the
+//   text before the edit receives it.
 // - Paste from the clipboard or the X selection: waits for the program that
 //   holds it while the window goes on (keys, drawing, assistive technology),
 //   and goes in over the selection as it is when the text comes. One whose
