@@ -3,9 +3,12 @@
 
 #include "Unit1.h"
 
+#include "conversions.h"
 #include "fields.h"
 
+#include <exception>
 #include <functional>
+#include <string>
 #include <utility>
 
 using konvert::Field;
@@ -25,6 +28,12 @@ TForm1::TForm1()
       edHex(this, "edHex",               {24, 256, 169, 28}, "0"),
       Button1(this, "Button1",           {72, 304, 75, 25}, "Konvert")
 {
+    // A conversion's failure is shown with its whole message, which may hold
+    // a NUL where what() stops.
+    forms::setFailureText([](const std::exception& failure) {
+        const auto* conversion = dynamic_cast<const konvert::EConvertError*>(&failure);
+        return conversion ? conversion->message() : std::string(failure.what());
+    });
     // What a screen reader says of each field, and what its tooltip shows.
     edDekadni.Describe(Label1.Caption(), "\u221232768 \u2026 32767");
     edNeoDekadni.Describe(Label2.Caption(), "0 \u2026 65535");

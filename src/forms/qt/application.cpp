@@ -4,7 +4,6 @@
 #include "forms.h"
 
 #include "atspi.h"
-#include "conversions.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
@@ -124,6 +123,7 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(holdStartupMessages(argc), argv)
 {
     releaseStartupMessages();
+    rules_.answerWaitingCaller = answerWaitingCall;
     title_ = TitleFor(applicationFilePath()).toStdString();
     setWindowIcon(mainIcon());
 }
@@ -158,8 +158,7 @@ void TApplication::ShowException(const std::exception& failure)
 {
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
-    const auto* conversion = dynamic_cast<const konvert::EConvertError*>(&failure);
-    const std::string what = conversion ? conversion->message() : failure.what();
+    const std::string what = forms::failureText(failure);
     const QString message = QString::fromStdU16String(
         forms::errorBoxText(QString::fromUtf8(what.data(), qsizetype(what.size())).toStdU16String()));
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_), message, QMessageBox::Ok);
@@ -188,17 +187,7 @@ void TApplication::execBox(QMessageBox& box)
     // three words ("Prekoracenje") otherwise.
     box.setAccessibleDescription(box.text());
     const QPointer<QWidget> active = activeWindow();
-    for (TForm* form : forms_)
-        if (form)
-            form->rules_.boxShown();  // a press being handled is stale now
-    answerWaitingCall();
-    for (TForm* form : forms_)
-        if (form)
-            form->rules_.boxOpened();
-    box.exec();
-    for (TForm* form : forms_)
-        if (form)
-            form->rules_.boxClosed();
+    rules_.box([&box] { box.exec(); });
     if (active)
         active->activateWindow();
 }
@@ -330,9 +319,7 @@ bool TApplication::isRestOfRefusedClick(QObject* receiver, QEvent* event)
     const auto* mouse = part == Mouse::Menu ? nullptr : static_cast<QMouseEvent*>(event);
     const forms::Buttons button = mouse ? mouse->button() : Qt::RightButton;
     const forms::Buttons held = mouse ? mouse->buttons() : Qt::NoButton;
-    bool kept = false;
-    for (TForm* form : forms_)
-        if (form)
-            kept = form->rules_.isRestOfRefusedClick(part, form->controlOf(receiver), button, held) || kept;
-    return kept;
+    auto* form = receiver->isWidgetType() ? dynamic_cast<TForm*>(static_cast<QWidget*>(receiver)->window()) : nullptr;
+    return rules_.isRestOfRefusedClick(part, form ? &form->rules_ : nullptr, form ? form->controlOf(receiver) : forms::NoControl,
+                                       button, held);
 }

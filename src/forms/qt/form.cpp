@@ -78,8 +78,7 @@ TForm::TForm(const char* name, TBounds outer, const char* caption)
     if (TApplication* application = Application()) {
         if (!application->mainForm_)
             application->mainForm_ = this;
-        std::erase_if(application->forms_, [](const QPointer<TForm>& form) { return form.isNull(); });
-        application->forms_.emplace_back(this);
+        application->rules_.add(rules_);
     }
     setObjectName(QString::fromUtf8(name));
     setWindowTitle(QString::fromUtf8(caption));
@@ -158,7 +157,11 @@ void TForm::followScreen()
         move(kept.left, kept.top);
 }
 
-TForm::~TForm() = default;
+TForm::~TForm()
+{
+    if (TApplication* application = Application())
+        application->rules_.remove(rules_);
+}
 
 // The designed position where the whole window fits on the screen's
 // available area; otherwise the window moves (it never shrinks) so that as

@@ -8,6 +8,7 @@
 // of FormRules, and what is Qt's own is done: the window and its fonts, the
 // screen, the icon, the boxes' frames, the paste limit's tooltip.
 
+#include "application_rules.h"
 #include "command_line.h"
 #include "form_rules.h"
 #include "form_types.h"
@@ -276,9 +277,9 @@ private:
     // Tells every form of a mouse event; true when it must be kept away.
     bool isRestOfRefusedClick(QObject* receiver, QEvent* event);
 
+    forms::ApplicationRules rules_;
     std::string title_;
     QPointer<TForm> mainForm_;
-    std::vector<QPointer<TForm>> forms_;
 };
 
 // The running application object.

@@ -3,7 +3,6 @@
 
 #include "forms.h"
 
-#include "conversions.h"
 #include "messages.h"
 
 #include <commctrl.h>
@@ -137,6 +136,18 @@ std::optional<int> TApplication::AnswerCommandLine(int argc, char** argv, const 
 TApplication::TApplication(int&, char**)
 {
     running = this;
+    // Another program waiting on a message it sent (a text it writes into a
+    // field) has its answer before a box, not once the box is closed.
+    rules_.answerWaitingCaller = [] {
+        if (InSendMessage())
+            ReplyMessage(FALSE);
+    };
+    rules_.showHeldLater = [this] {
+        if (mainForm_)
+            PostMessageW(mainForm_->handle_, messages::ShowBoxes, 0, 0);
+        else
+            rules_.showHeldBoxes();
+    };
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     std::wstring path(MAX_PATH, L'\0');
@@ -233,8 +244,7 @@ bool TApplication::Guard(const std::function<void()>& handler)
 void TApplication::ShowException(const std::exception& failure)
 {
     ReleaseCapture();
-    const auto* conversion = dynamic_cast<const konvert::EConvertError*>(&failure);
-    const std::wstring what = Wide(conversion ? conversion->message() : std::string(failure.what()));
+    const std::wstring what = Wide(forms::failureText(failure));
     const std::u16string text = forms::errorBoxText(std::u16string(what.begin(), what.end()));
     box(std::wstring(text.begin(), text.end()), MB_OK | MB_ICONERROR, false);
 }
@@ -257,40 +267,11 @@ bool underWine()
 // active again with the focus where it left it.
 void TApplication::box(const std::wstring& text, UINT type, bool centred)
 {
-    for (TForm* form : forms_)
-        form->rules_.boxShown();
-    // Another program waiting for the answer to its write (a screen reader)
-    // would wait while the user reads a box it cannot read: the box opens
-    // once the write has its answer.
-    if (answering_ > 0) {
-        heldBoxes_.push_back({text, type, centred});
-        return;
-    }
-    showBox(text, type, centred);
-}
-
-bool TApplication::answerFirst(const std::function<bool()>& call)
-{
-    ++answering_;
-    const bool answer = call();
-    if (--answering_ == 0 && !heldBoxes_.empty() && mainForm_)
-        PostMessageW(mainForm_->handle_, messages::ShowBoxes, 0, 0);
-    return answer;
-}
-
-void TApplication::showHeldBoxes()
-{
-    for (auto held = std::exchange(heldBoxes_, {}); const HeldBox& box : held)
-        showBox(box.text, box.type, box.centred);
+    rules_.box([this, text, type, centred] { showBox(text, type, centred); });
 }
 
 void TApplication::showBox(const std::wstring& text, UINT type, bool centred)
 {
-    // Another program waiting on a message it sent (a text it writes into a
-    // field) has its answer now, not once the box is closed: the box makes
-    // that write stale, so it is refused.
-    if (InSendMessage())
-        ReplyMessage(FALSE);
     const HWND owner = mainForm_ ? mainForm_->handle_ : GetActiveWindow();
     if (centred) {
         centreOver = owner;
@@ -298,13 +279,7 @@ void TApplication::showBox(const std::wstring& text, UINT type, bool centred)
     }
     const HHOOK outerWatch = std::exchange(watchingInput, SetWindowsHookExW(WH_MSGFILTER, watchInput, nullptr, GetCurrentThreadId()));
     closedInFront = false;
-    const std::vector<TForm*> over = forms_;
-    for (TForm* form : over)
-        form->rules_.boxOpened();
     MessageBoxW(owner, text.c_str(), Wide(title_).c_str(), type | MB_APPLMODAL);
-    for (TForm* form : over)
-        if (std::find(forms_.begin(), forms_.end(), form) != forms_.end())
-            form->rules_.boxClosed();
     if (centring) {
         UnhookWindowsHookEx(centring);
         centring = nullptr;

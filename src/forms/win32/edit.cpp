@@ -556,7 +556,7 @@ bool TEdit::admitWrite(std::u16string_view written)
     // must not wait while the user reads a box it cannot read.
     const auto admit = [&] { return owner_->rules_.admitWrite(owner_->controlOf(handle_), written); };
     TApplication* application = Application();
-    return application ? application->answerFirst(admit) : admit();
+    return application ? application->rules_.answerFirst(admit) : admit();
 }
 
 bool TEdit::writeFromOutside(const std::wstring& written, bool overSelection)

@@ -107,6 +107,7 @@ TForm::TForm(const char*, TBounds outer, const char* caption) : outer_(outer)
         if (!application->mainForm_)
             application->mainForm_ = this;
         application->forms_.push_back(this);
+        application->rules_.add(rules_);
     }
 }
 
@@ -114,6 +115,7 @@ TForm::~TForm()
 {
     if (TApplication* application = Application()) {
         std::erase(application->forms_, this);
+        application->rules_.remove(rules_);
         if (application->mainForm_ == this)
             application->mainForm_ = nullptr;
     }
@@ -199,7 +201,7 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case messages::ShowBoxes:
         if (Application())
-            Application()->showHeldBoxes();
+            Application()->rules_.showHeldBoxes();
         return 0;
     case messages::Tips:
         makeTips();
@@ -421,9 +423,7 @@ bool TForm::keepsMouse(TControl& target, UINT message, WPARAM wParam, LPARAM lPa
     const forms::Buttons button = found->button;
     const forms::Buttons held = part == Mouse::Menu ? 0 : forms::Buttons(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON));
     const forms::Control control = controlOf(target.handle_);
-    bool kept = false;
-    for (TForm* form : Application()->forms_)
-        kept = form->rules_.isRestOfRefusedClick(part, form == this ? control : forms::NoControl, button, held) || kept;
+    const bool kept = Application()->rules_.isRestOfRefusedClick(part, &rules_, control, button, held);
     if (part == Mouse::Press && control != forms::NoControl && GetFocus() != target.handle_ && IsWindowEnabled(target.handle_))
         return !rules_.press(control, button, held | button);
     return kept;

@@ -10,6 +10,7 @@
 // turned into calls of FormRules, and what is the system's own is done: the
 // window, its fonts and DPI, the clipboard, the boxes.
 
+#include "application_rules.h"
 #include "command_line.h"
 #include "form_rules.h"
 #include "form_types.h"
@@ -301,22 +302,11 @@ private:
     friend void ShowMessage(std::string_view message);
     friend class TEdit;
     // A box, modal over the main form; held back while a call from outside
-    // is being answered.
+    // is being answered (forms::ApplicationRules::answerFirst).
     void box(const std::wstring& text, UINT type, bool centred);
     void showBox(const std::wstring& text, UINT type, bool centred);
-    // Runs `call`, a write from another program that waits for its
-    // answer; a box it brings opens once it has returned.
-    bool answerFirst(const std::function<bool()>& call);
-    void showHeldBoxes();
 
-    struct HeldBox {
-        std::wstring text;
-        UINT type;
-        bool centred;
-    };
-    int answering_ = 0;
-    std::vector<HeldBox> heldBoxes_;
-
+    forms::ApplicationRules rules_;
     std::string title_;
     TForm* mainForm_ = nullptr;
     std::vector<TForm*> forms_;
