@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +27,30 @@ std::string ascii(const Text& text)
     for (const auto c : text)
         narrow += static_cast<char>(c);
     return narrow;
+}
+
+// A text as a failure message names it: printable ASCII as it is, any other
+// unit as \u{hex}, and a long text by its start and its length.
+template <typename Text>
+std::string shown(const Text& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string named = "\"";
+    std::size_t count = 0;
+    for (const auto c : text) {
+        if (++count > 24)
+            break;
+        if (c >= 0x20 && c < 0x7f) {
+            named += static_cast<char>(c);
+            continue;
+        }
+        std::string hex;
+        for (auto unit = static_cast<std::uint32_t>(c); unit != 0 || hex.empty(); unit >>= 4)
+            hex.insert(hex.begin(), digits[unit & 15]);
+        named += "\\u{" + hex + "}";
+    }
+    named += count > 24 ? "\"… (" + std::to_string(std::size(text)) + " units)" : "\"";
+    return named;
 }
 
 constexpr Control A = 0, B = 1, C = 2, Button = 3;  // three edits with exits, then a button
@@ -159,8 +185,8 @@ TEST(FormRules, TabCyclesThroughTheControls)
     FakeForm form;
     form.start();
     for (const Control expected : {B, C, Button, A}) {
-        EXPECT_TRUE(form.rules.tab(true));
-        EXPECT_EQ(form.focus_, expected);
+        EXPECT_TRUE(form.rules.tab(true)) << "Tab to " << FakeForm::name(expected);
+        EXPECT_EQ(form.focus_, expected) << "Tab to " << FakeForm::name(expected);
     }
     EXPECT_TRUE(form.rules.tab(false));
     EXPECT_EQ(form.focus_, Button);
@@ -377,8 +403,8 @@ TEST(FormRules, APasteOfNothingChangesNothing)
         FakeForm form;
         form.start();
         EXPECT_EQ(form.rules.paste(A, c.pasted, 1, 3), c.log.size() == 1 && c.log[0].starts_with("replace"))
-            << c.log.size();
-        EXPECT_EQ(form.log, c.log) << c.pasted.size() << " units";
+            << shown(c.pasted);
+        EXPECT_EQ(form.log, c.log) << shown(c.pasted);
     }
 
     FakeForm form;
@@ -469,12 +495,8 @@ TEST(FormRules, APasteWaitsForItsTextOnlyWhileItStands)
 // An empty text (an erasure, or a field cleared) is written too.
 TEST(FormRules, AWriteFromOutsideIsRefusedWholeFirst)
 {
-    const std::u16string tooLong(std::size_t(PasteLimit) + 1, u'1');
     FakeForm form;
     form.start();
-    EXPECT_FALSE(form.rules.admitWrite(B, tooLong));
-    EXPECT_EQ(form.log, (Log{"refuse B: Not pasted: 4097 characters, and a field takes at most 4096."}));
-    form.log.clear();
     form.readOnlyEdit = B;
     EXPECT_FALSE(form.rules.admitWrite(B, u""));
     EXPECT_FALSE(form.rules.write(B, u"5", 0, -1));
@@ -491,6 +513,114 @@ TEST(FormRules, AWriteFromOutsideIsRefusedWholeFirst)
     EXPECT_EQ(form.log, (Log{"commit C", "commit B", "exit B", "focus B", "announce B", "show reason B"}));
 }
 
+// Every way a text goes into an edit, in every state that decides it: the
+// user's paste (a middle click, whose press is the move there, then the text
+// the selection's holder hands over), another program's write, and its paste
+// through the clipboard. The focus starts in A; the edit written into is B,
+// but for "focused".
+TEST(FormRules, WritesAndPastesByEveryRouteInEveryState)
+{
+    enum class Way : std::uint8_t { UserPaste, WriteFromOutside, PasteFromOutside };
+    enum class State : std::uint8_t { Focused, Unfocused, Nothing, ReadOnly, OverTheLimit, OnPasteFails, ExitRefuses, ExitShowsABox, BoxOpen };
+    static const char* const ways[] = {"the user's paste", "a write from outside", "a paste from outside"};
+    static const char* const states[] = {"focused",       "unfocused",        "nothing pasted",        "read-only",  "over the limit",
+                                         "OnPaste fails", "the exit refuses", "the exit shows a box", "a box open"};
+    const std::string tooLong = "refuse B: Not pasted: 4097 characters, and a field takes at most 4096.";
+    using W = Way;
+    using S = State;
+    const struct {
+        Way way;
+        State state;
+        bool taken;
+        Log log;
+    } cases[] = {
+        {W::UserPaste, S::Focused, true, {"focus A", "replace A 0-0 12"}},
+        {W::WriteFromOutside, S::Focused, true, {"commit A", "replace A 0-0 12"}},
+        {W::PasteFromOutside, S::Focused, true, {"commit A", "replace A 0-0 12"}},
+
+        {W::UserPaste, S::Unfocused, true, {"commit A", "exit A", "focus B", "replace B 0-0 12"}},
+        {W::WriteFromOutside, S::Unfocused, true, {"commit B", "commit A", "exit A", "focus B", "replace B 0-0 12"}},
+        {W::PasteFromOutside, S::Unfocused, true, {"commit B", "commit A", "exit A", "focus B", "replace B 0-0 12"}},
+
+        // A paste of nothing changes nothing, by any route; a write of nothing erases.
+        {W::UserPaste, S::Nothing, false, {"commit A", "exit A", "focus B"}},
+        {W::WriteFromOutside, S::Nothing, true, {"commit B", "commit A", "exit A", "focus B", "replace B 0-0 "}},
+        {W::PasteFromOutside, S::Nothing, false, {}},
+
+        // Refused whole: a write before the focused field is left for it.
+        {W::UserPaste, S::ReadOnly, false, {"commit A", "exit A", "focus B"}},
+        {W::WriteFromOutside, S::ReadOnly, false, {}},
+        {W::PasteFromOutside, S::ReadOnly, false, {}},
+
+        {W::UserPaste, S::OverTheLimit, false, {"commit A", "exit A", "focus B", tooLong}},
+        {W::WriteFromOutside, S::OverTheLimit, false, {tooLong}},
+        {W::PasteFromOutside, S::OverTheLimit, false, {tooLong}},
+
+        // A failure escaping OnPaste (shown in the error box): nothing goes in,
+        // the field was entered.
+        {W::UserPaste, S::OnPasteFails, false, {"commit A", "exit A", "focus B"}},
+        {W::WriteFromOutside, S::OnPasteFails, false, {"commit B", "commit A", "exit A", "focus B"}},
+        {W::PasteFromOutside, S::OnPasteFails, false, {"commit B", "commit A", "exit A", "focus B"}},
+
+        {W::UserPaste, S::ExitRefuses, false, {"commit A", "exit A", "focus A", "announce A", "show reason A"}},
+        {W::WriteFromOutside, S::ExitRefuses, false, {"commit B", "commit A", "exit A", "focus A", "announce A", "show reason A"}},
+        {W::PasteFromOutside, S::ExitRefuses, false, {"commit B", "commit A", "exit A", "focus A", "announce A", "show reason A"}},
+
+        // The exit's box makes what was being handled stale: the move
+        // happens, nothing goes in.
+        {W::UserPaste, S::ExitShowsABox, false, {"commit A", "exit A", "box", "focus B"}},
+        {W::WriteFromOutside, S::ExitShowsABox, false, {"commit B", "commit A", "exit A", "box", "focus B"}},
+        {W::PasteFromOutside, S::ExitShowsABox, false, {"commit B", "commit A", "exit A", "box", "focus B"}},
+
+        // While a box is open nothing is entered: the paste from outside is
+        // not even asked.
+        {W::UserPaste, S::BoxOpen, false, {}},
+        {W::WriteFromOutside, S::BoxOpen, false, {"commit B"}},
+        {W::PasteFromOutside, S::BoxOpen, false, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string row = std::string(ways[static_cast<int>(c.way)]) + ", " + states[static_cast<int>(c.state)];
+        FakeForm form;
+        form.start();
+        const Control edit = c.state == S::Focused ? A : B;
+        std::u16string text = u"12";
+        switch (c.state) {
+        case S::Focused:
+        case S::Unfocused: break;
+        case S::Nothing: text.clear(); break;
+        case S::ReadOnly: form.readOnlyEdit = B; break;
+        case S::OverTheLimit: text.assign(std::size_t(PasteLimit) + 1, u'1'); break;
+        case S::OnPasteFails: form.clean = [](std::u16string&) { return false; }; break;
+        case S::ExitRefuses: form.exits[A] = [&] { form.handlerSetsFocus(A); }; break;
+        case S::ExitShowsABox:
+            form.exits[A] = [&] {
+                form.log.push_back("box");
+                form.rules.boxShown();
+            };
+            break;
+        case S::BoxOpen: form.rules.boxOpened(); break;
+        }
+        FormRules& rules = form.rules;
+        bool taken = false;
+        switch (c.way) {
+        case W::UserPaste:
+            if (rules.press(edit, Middle, Middle)) {
+                const unsigned asked = rules.askPaste(edit, true);
+                taken = rules.pasteAnswered(asked, text) && rules.paste(edit, text, 0, 0);
+            }
+            break;
+        case W::WriteFromOutside: taken = rules.admitWrite(edit, text) && rules.write(edit, text, 0, 0); break;
+        case W::PasteFromOutside: {
+            const unsigned asked = rules.askPaste(edit, false);
+            taken = rules.pasteAnswered(asked, text) && rules.admitWrite(edit, text) && rules.write(edit, text, 0, 0);
+            break;
+        }
+        }
+        EXPECT_EQ(taken, c.taken) << row;
+        EXPECT_EQ(form.log, c.log) << row;
+    }
+}
+
 TEST(FormRules, AFocusMoveFromOutsideSelectsWhereItArrives)
 {
     FakeForm form;
@@ -505,6 +635,30 @@ TEST(FormRules, AFocusMoveFromOutsideSelectsWhereItArrives)
     form.exits[B] = [&] { form.handlerSetsFocus(B); };
     EXPECT_FALSE(form.rules.focusFromOutside(C));
     EXPECT_EQ(form.log, (Log{"commit B", "exit B", "focus B", "announce B", "show reason B"}));
+}
+
+TEST(Selections, AnInsertionKeepsWhatWasSelected)
+{
+    const struct {
+        Selection before;
+        int at, length;
+        Selection after;
+    } cases[] = {
+        {{3, 3}, 3, 2, {5, 5}},  // a cursor where the text goes in goes past it, as typing leaves it
+        {{2, 2}, 3, 2, {2, 2}},  // before it stays
+        {{5, 5}, 3, 2, {7, 7}},  // after it moves with the text
+        {{1, 3}, 0, 2, {3, 5}},  // a selection after it moves, forwards
+        {{3, 1}, 0, 2, {5, 3}},  // and backwards
+        {{1, 3}, 1, 2, {3, 5}},  // at its first character: the same characters stay selected
+        {{1, 3}, 3, 2, {1, 3}},  // at its end: no more is selected
+        {{3, 1}, 3, 2, {3, 1}},  // ... backwards too
+        {{1, 4}, 2, 3, {1, 7}},  // among the selected characters it grows
+        {{4, 1}, 2, 3, {7, 1}},  // ... backwards too
+        {{2, 2}, 2, 0, {2, 2}},  // nothing inserted moves nothing
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(afterInsert(c.before, c.at, c.length), c.after)
+            << c.before.anchor << "," << c.before.cursor << " inserting " << c.length << " at " << c.at;
 }
 
 TEST(Selections, AnErasureKeepsWhatStaysSelected)
@@ -638,7 +792,8 @@ TEST(KeptOnScreen, MovedNeverShrunkTheTitleBarFirst)
         const TBounds kept = keptOnScreen(c.frame, c.area);
         EXPECT_EQ((std::vector<int>{kept.left, kept.top, kept.width, kept.height}),
                   (std::vector<int>{c.left, c.top, c.frame.width, c.frame.height}))
-            << c.frame.left << "," << c.frame.top << " in " << c.area.width << "x" << c.area.height;
+            << c.frame.left << "," << c.frame.top << " in " << c.area.width << "x" << c.area.height << " at " << c.area.left << ","
+            << c.area.top;
     }
 }
 
@@ -693,8 +848,10 @@ TEST(TitleOf, TheNameToItsFirstDotLoweredAfterItsFirstCharacter)
         {u"\U0001F600ABC.exe", u"\U0001F600<abc>"},  // a pair of surrogates is one character
         {u"\xd83d" u"ABC", u"\xd83d" u"<abc>"},  // a lone high surrogate is one unit
     };
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_TRUE(titleOf(cases[i].name, lower) == cases[i].title) << "case " << i;
+    for (const auto& c : cases) {
+        const std::u16string title = titleOf(c.name, lower);
+        EXPECT_TRUE(title == c.title) << shown(c.name) << " gave " << shown(title);
+    }
 }
 
 // Every character goes through the edit's OnKeyPress, which may change or
@@ -736,7 +893,7 @@ TEST(CommittedText, WholeWhenEveryCharacterPassesAndNoneIsAControlCode)
         {U"\x7f", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(committedText(c.committed, digitsUp), c.kept) << ascii(c.committed);
+        EXPECT_EQ(committedText(c.committed, digitsUp), c.kept) << shown(c.committed);
 }
 
 TEST(Guarded, ShowsWhatEscapesAHandler)
@@ -810,7 +967,7 @@ TEST(Pastes, TakeTheFirstLine)
         {u"12\u00853", u"12"}, {u"12\u20283", u"12"}, {u"12\u20293", u"12"}, {u"\u2028", u""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(firstLine(c.pasted), c.taken) << c.pasted.size() << " units";
+        EXPECT_EQ(firstLine(c.pasted), c.taken) << shown(c.pasted);
 }
 
 TEST(ErrorBoxText, EndsWithAStopAndFitsTheScreen)
@@ -826,7 +983,7 @@ TEST(ErrorBoxText, EndsWithAStopAndFitsTheScreen)
         {std::u16string(300, u'7'), std::u16string(50, u'7') + u'\u2026' + std::u16string(48, u'7') + u'.'},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(errorBoxText(c.message), c.expected) << c.message.size() << " units";
+        EXPECT_EQ(errorBoxText(c.message), c.expected) << shown(c.message);
 
     // Never half a surrogate pair on either side of the "…".
     for (const std::u16string& pairs : {u"x" + std::u16string(u"\U0001F600").append(u"\U0001F600") + std::u16string(300, u'7'),
@@ -834,6 +991,7 @@ TEST(ErrorBoxText, EndsWithAStopAndFitsTheScreen)
         std::u16string message;
         for (int i = 0; i < 150; ++i)
             message += pairs;
+        SCOPED_TRACE(shown(message));
         const std::u16string text = errorBoxText(message);
         const std::size_t at = text.find(u'\u2026');
         ASSERT_NE(at, std::u16string::npos);
