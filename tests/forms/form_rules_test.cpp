@@ -521,10 +521,13 @@ TEST(FormRules, AWriteFromOutsideIsRefusedWholeFirst)
 TEST(FormRules, WritesAndPastesByEveryRouteInEveryState)
 {
     enum class Way : std::uint8_t { UserPaste, WriteFromOutside, PasteFromOutside };
-    enum class State : std::uint8_t { Focused, Unfocused, Nothing, ReadOnly, OverTheLimit, OnPasteFails, ExitRefuses, ExitShowsABox, BoxOpen };
+    enum class State : std::uint8_t {
+        Focused, Unfocused, Nothing, ReadOnly, OverTheLimit, OnPasteFails, ExitRefuses, ExitShowsABox, BoxOpen
+    };
     static const char* const ways[] = {"the user's paste", "a write from outside", "a paste from outside"};
-    static const char* const states[] = {"focused",       "unfocused",        "nothing pasted",        "read-only",  "over the limit",
-                                         "OnPaste fails", "the exit refuses", "the exit shows a box", "a box open"};
+    static const char* const states[] = {"focused",        "unfocused",     "nothing pasted",   "read-only",
+                                         "over the limit", "OnPaste fails", "the exit refuses", "the exit shows a box",
+                                         "a box open"};
     const std::string tooLong = "refuse B: Not pasted: 4097 characters, and a field takes at most 4096.";
     using W = Way;
     using S = State;
