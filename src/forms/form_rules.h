@@ -50,14 +50,14 @@ public:
     virtual int controlCount() const = 0;
     // The control of this form that has the focus, or NoControl.
     virtual Control focused() const = 0;
-    // Whether `control` is an edit with an exit handler.
-    virtual bool hasExit(Control control) const = 0;
+    // The events of `control`, or nullptr when it is no edit.
+    virtual EditEvents* events(Control control) = 0;
     // Puts what an input method is still composing in `edit` into its text,
     // as committing it would, so that the exit reads what the edit will hold.
     virtual void commitPending(Control edit) = 0;
-    // Calls the exit handler of `edit`; a failure that escapes it has been
-    // shown in the error box when this returns.
-    virtual void runExit(Control edit) = 0;
+    // Shows a failure that escaped a handler in the error box (through
+    // failureText()), modally.
+    virtual void showFailure(const std::exception& failure) = 0;
     // Tells assistive technology that the exit of `edit` refused the move,
     // and why: the words of refusalText().
     virtual void announceRefusal(Control edit) = 0;
@@ -72,15 +72,9 @@ public:
     // What the paste rules need of an edit. Texts are UTF-16, and offsets
     // count its units.
     virtual bool readOnly(Control edit) const = 0;
-    // Runs the edit's OnKeyPress on `key`, which it may change (0 discards
-    // it); false when a failure escaped it (shown in the error box).
-    virtual bool filterKey(Control edit, char32_t& key) = 0;
     // A paste into `edit` is refused whole: a beep, and `reason` shown
     // under the field.
     virtual void refusePaste(Control edit, const std::string& reason) = 0;
-    // Runs the edit's OnPaste on `text`, which it may rewrite; false when a
-    // failure escaped it (shown in the error box): then nothing goes in.
-    virtual bool cleanPaste(Control edit, std::u16string& text) = 0;
     // Puts `text` in place of the edit's characters `from` to `to` (in
     // order, inside its text), the cursor after it.
     virtual void replace(Control edit, int from, int to, std::u16string_view text) = 0;
@@ -202,7 +196,13 @@ public:
     void pasteUnanswered(unsigned asked, PasteSource source);
 
 private:
+    bool hasExit(Control control);
     bool runExit(Control edit);
+    // Calls `handler`; a failure that escapes it is shown. False then.
+    bool guard(const std::function<void()>& handler);
+    // Runs the edit's OnPaste on `text`, which it may rewrite; false when a
+    // failure escaped it: then nothing goes in.
+    bool cleanPaste(Control edit, std::u16string& text);
     // An exit runs or a box is open: the focus stays where it is.
     bool held() const { return exiting_ || openBoxes_ > 0; }
     // Whether `edit` refuses `text` whole; the paste's refusal is shown.

@@ -27,6 +27,29 @@ using TPasteEvent = std::function<void(TObject* Sender, std::string& Text)>;
 
 namespace forms {
 
+class FormRules;
+
+// An edit's three events, held once for every port: each port's TEdit
+// derives from this, the program sets them, and FormRules calls them with
+// the edit as their sender.
+class EditEvents {
+public:
+    explicit EditEvents(TObject& sender) : sender_(sender) {}
+    EditEvents(const EditEvents&) = delete;
+    EditEvents& operator=(const EditEvents&) = delete;
+
+    TNotifyEvent OnExit;
+    TKeyPressEvent OnKeyPress;
+    TPasteEvent OnPaste;
+
+protected:
+    ~EditEvents() = default;
+
+private:
+    friend class FormRules;
+    TObject& sender_;
+};
+
 // The longest text a paste may bring, in characters (code points): far
 // beyond any number, and short enough that the window answers at once with it selected in a field.
 inline constexpr int PasteLimit = 4096;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace forms {
 
@@ -34,12 +35,17 @@ template <typename Label, typename Form>
 concept PortLabel = std::derived_from<Label, TObject> && std::constructible_from<Label, Form*, const char*, TBounds, const char*>
                  && requires { requires std::same_as<decltype(&Label::Caption), std::string (Label::*)() const>; };
 
+// A data member of `Class` of exactly type `Type`, its own or one it inherits
+// (a port's TEdit takes its events from forms::EditEvents).
+template <typename Member, typename Type, typename Class>
+concept Event = std::is_member_object_pointer_v<Member> && std::convertible_to<Member, Type Class::*>;
+
 template <typename Edit, typename Form>
 concept PortEdit = std::derived_from<Edit, TObject> && std::constructible_from<Edit, Form*, const char*, TBounds, const char*>
                 && requires {
-                       requires std::same_as<decltype(&Edit::OnExit), TNotifyEvent Edit::*>;
-                       requires std::same_as<decltype(&Edit::OnKeyPress), TKeyPressEvent Edit::*>;
-                       requires std::same_as<decltype(&Edit::OnPaste), TPasteEvent Edit::*>;
+                       requires Event<decltype(&Edit::OnExit), TNotifyEvent, Edit>;
+                       requires Event<decltype(&Edit::OnKeyPress), TKeyPressEvent, Edit>;
+                       requires Event<decltype(&Edit::OnPaste), TPasteEvent, Edit>;
                        requires std::same_as<decltype(&Edit::Text), std::string (Edit::*)() const>;
                        requires std::same_as<decltype(&Edit::SetText), void (Edit::*)(std::string_view)>;
                        requires std::same_as<decltype(&Edit::SetFocus), void (Edit::*)()>;

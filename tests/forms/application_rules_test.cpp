@@ -20,10 +20,15 @@ constexpr Buttons Left = 1;
 
 // A form of two edits with no toolkit, made and gone with the application:
 // the second edit's exit refuses every move when `refuses` is set.
-class FakeForm final : public FormWindow {
+class FakeForm final : public FormWindow, public TObject {
 public:
     explicit FakeForm(ApplicationRules& application) : application_(application)
     {
+        edit_.OnExit = [this](TObject*) {
+            exit();
+            if (refuses)
+                rules.handlerSetsFocus();
+        };
         application_.add(rules);
         rules.start();
     }
@@ -38,23 +43,16 @@ public:
 
     int controlCount() const override { return 2; }
     Control focused() const override { return focus_; }
-    bool hasExit(Control control) const override { return control == 0; }
+    EditEvents* events(Control control) override { return control == 0 ? &edit_ : nullptr; }
     void commitPending(Control) override {}
-    void runExit(Control) override
-    {
-        exit();
-        if (refuses)
-            rules.handlerSetsFocus();
-    }
+    void showFailure(const std::exception&) override {}
     void announceRefusal(Control) override {}
     void showRefusalReason(Control) override {}
     void focus(Control control, Route) override { focus_ = control; }
     void selectAll(Control) override {}
     void settleLater() override {}
     bool readOnly(Control) const override { return false; }
-    bool filterKey(Control, char32_t&) override { return true; }
     void refusePaste(Control, const std::string&) override {}
-    bool cleanPaste(Control, std::u16string&) override { return true; }
     void replace(Control, int, int, std::u16string_view) override {}
 
     // Whether the focus moves around the form: not while a box is open
@@ -69,7 +67,11 @@ public:
     }
 
 private:
+    struct Edit : EditEvents {
+        using EditEvents::EditEvents;
+    };
     ApplicationRules& application_;
+    Edit edit_{*this};
 };
 
 // A box is open over the forms that were there when it opened, and closes on

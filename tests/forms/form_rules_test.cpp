@@ -60,8 +60,30 @@ constexpr Buttons Left = 1, Right = 2, Middle = 4;
 // toolkit's focus-in would, tells the rules where it arrived; the queued
 // settle waits until the test runs the event loop (settleEvents). Every
 // request of the rules is logged in order.
-class FakeForm final : public FormWindow {
+class FakeForm final : public FormWindow, public TObject {
 public:
+    FakeForm()
+    {
+        for (Control edit = A; edit <= C; ++edit) {
+            edits[edit].OnExit = [this, edit](TObject* sender) {
+                EXPECT_EQ(sender, static_cast<TObject*>(this));
+                log.push_back("exit " + name(edit));
+                if (exits.count(edit))
+                    exits[edit]();
+            };
+            edits[edit].OnKeyPress = [this](TObject*, char32_t& key) {
+                if (!onKeyPress(key))
+                    throw std::runtime_error("refused key");
+            };
+            edits[edit].OnPaste = [this](TObject*, std::string& text) {
+                std::u16string wide(text.begin(), text.end());
+                if (!clean(wide))
+                    throw std::runtime_error("refused paste");
+                text = ascii(wide);
+            };
+        }
+    }
+
     FormRules rules{*this};
     Control focus_ = NoControl;
     std::map<Control, std::function<void()>> exits;  // what each exit handler does
@@ -70,16 +92,11 @@ public:
 
     int controlCount() const override { return 4; }
     Control focused() const override { return focus_; }
-    bool hasExit(Control control) const override { return control != Button; }
+    EditEvents* events(Control control) override { return control == Button ? nullptr : &edits[control]; }
+    void showFailure(const std::exception& failure) override { failures.emplace_back(failure.what()); }
     void commitPending(Control edit) override { log.push_back("commit " + name(edit)); }
     void announceRefusal(Control edit) override { log.push_back("announce " + name(edit)); }
     void showRefusalReason(Control edit) override { log.push_back("show reason " + name(edit)); }
-    void runExit(Control edit) override
-    {
-        log.push_back("exit " + name(edit));
-        if (exits.count(edit))
-            exits[edit]();
-    }
     void focus(Control control, Route) override
     {
         log.push_back("focus " + name(control));
@@ -88,18 +105,20 @@ public:
     void selectAll(Control control) override { log.push_back("select " + name(control)); }
     void settleLater() override { settleQueued = true; }
     bool readOnly(Control edit) const override { return edit == readOnlyEdit; }
-    bool filterKey(Control, char32_t& key) override { return onKeyPress(key); }
     void refusePaste(Control edit, const std::string& reason) override { log.push_back("refuse " + name(edit) + ": " + reason); }
-    bool cleanPaste(Control, std::u16string& text) override { return clean(text); }
     void replace(Control edit, int from, int to, std::u16string_view text) override
     {
         log.push_back("replace " + name(edit) + " " + std::to_string(from) + "-" + std::to_string(to) + " "
                       + ascii(text));
+        replaced = text;
     }
+    std::u16string replaced;  // what the last replace put in
 
     Control readOnlyEdit = NoControl;
-    std::function<bool(char32_t&)> onKeyPress = [](char32_t&) { return true; };  // false: a failure escaped it
-    std::function<bool(std::u16string&)> clean = [](std::u16string&) { return true; };  // the edits' OnPaste
+    // What the edits' OnKeyPress and OnPaste do; false: they fail.
+    std::function<bool(char32_t&)> onKeyPress = [](char32_t&) { return true; };
+    std::function<bool(std::u16string&)> clean = [](std::u16string&) { return true; };
+    std::vector<std::string> failures;  // what the error box showed
 
     // The focus reaches `control` on its own, as a screen reader moves it.
     void arrive(Control control)
@@ -126,6 +145,14 @@ public:
     }
 
     static std::string name(Control control) { return control == Button ? "Button" : std::string(1, char('A' + control)); }
+
+private:
+    struct Edit : EditEvents {
+        explicit Edit(TObject& sender) : EditEvents(sender) {}
+    };
+
+public:
+    Edit edits[3] = {Edit(*this), Edit(*this), Edit(*this)};  // A, B and C
 };
 
 const char* routeName(Route route)
@@ -414,12 +441,44 @@ TEST(FormRules, APasteOfNothingChangesNothing)
         return true;
     };
     EXPECT_TRUE(form.rules.paste(A, u"0x12", 0, 0));
-    form.clean = [](std::u16string&) { return false; };  // a failure escaped OnPaste
+    form.clean = [](std::u16string&) { return false; };  // a failure escapes OnPaste
     EXPECT_FALSE(form.rules.paste(A, u"12", 0, 0));
+    EXPECT_EQ(form.failures, (std::vector<std::string>{"refused paste"}));
     form.readOnlyEdit = A;
     form.clean = [](std::u16string&) { return true; };
     EXPECT_FALSE(form.rules.paste(A, u"12", 0, 0));
     EXPECT_EQ(form.log, (Log{"replace A 0-0 12"}));
+}
+
+// OnPaste sees the paste in UTF-8 and what it leaves goes in as it left it,
+// characters outside the Basic Multilingual Plane whole; a lone surrogate,
+// or a byte of the handler's that starts no character, is U+FFFD.
+TEST(FormRules, OnPasteSeesAndLeavesUtf8)
+{
+    const struct {
+        std::u16string pasted;
+        std::string seen;
+        std::string left;
+        std::u16string put;
+    } cases[] = {
+        {u"12", "12", "12", u"12"},
+        {u"\u00e9\u2212\U0001F600", "\u00e9\u2212\U0001F600", "\U0001F600\u00e9", u"\U0001F600\u00e9"},
+        {u"1\xd800" u"2", "1\uFFFD2", "1\xff" "2\xc3", u"1\uFFFD2\uFFFD"},
+        {u"\xdc00", "\uFFFD", "\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate in UTF-8 is no character
+        {u"x", "x", "\xe2\x88", u"\uFFFD\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        FakeForm form;
+        form.start();
+        std::string seen;
+        form.edits[A].OnPaste = [&](TObject*, std::string& text) {
+            seen = text;
+            text = c.left;
+        };
+        EXPECT_TRUE(form.rules.paste(A, c.pasted, 0, 0)) << c.seen;
+        EXPECT_EQ(seen, c.seen) << c.seen;
+        EXPECT_TRUE(form.replaced == c.put) << c.seen;
+    }
 }
 
 // A paste waits for the program holding the clipboard while the window
@@ -873,6 +932,8 @@ TEST(FormRules, TheKeyFilterIsTheEditsHandler)
     };
     const KeyFilter filter = form.rules.keyFilter(A);
     EXPECT_EQ(ascii(std::u32string{filter(U'5'), filter(U'a'), filter(U'x'), filter(U'!')}), std::string("5A\0\0", 4));
+    EXPECT_EQ(form.failures, (std::vector<std::string>{"refused key"})) << "the failure is shown";
+    EXPECT_EQ(form.failures, (std::vector<std::string>{"refused key"})) << "the failure is shown";
 }
 
 // A commit is text: it goes in whole or not at all.

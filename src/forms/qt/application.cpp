@@ -149,11 +149,6 @@ int TApplication::Run(TForm& mainForm)
     return exec();
 }
 
-bool TApplication::Guard(const std::function<void()>& handler)
-{
-    return forms::guarded(handler, [this](const std::exception& failure) { ShowException(failure); });
-}
-
 void TApplication::ShowException(const std::exception& failure)
 {
     if (QWidget* grabber = QWidget::mouseGrabber())

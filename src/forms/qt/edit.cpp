@@ -96,7 +96,7 @@ std::u16string_view units(const QString& text) { return {QStringView(text).utf16
 }  // namespace
 
 TEdit::TEdit(TForm* owner, const char* name, TBounds bounds, const char* text)
-    : QLineEdit(QString::fromUtf8(text), owner), owner_(owner)
+    : QLineEdit(QString::fromUtf8(text), owner), forms::EditEvents(static_cast<TObject&>(*this)), owner_(owner)
 {
     setMaxLength(std::numeric_limits<int>::max());  // Qt's default would cut a paste at 32767
     owner->place(this, name, bounds);

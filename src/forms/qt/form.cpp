@@ -290,19 +290,11 @@ int TForm::controlCount() const { return static_cast<int>(tabOrder_.size()); }
 
 forms::Control TForm::focused() const { return controlOf(focusWidget()); }
 
-bool TForm::hasExit(forms::Control control) const
-{
-    const auto* edit = dynamic_cast<const TEdit*>(widget(control));
-    return edit && edit->OnExit;
-}
+forms::EditEvents* TForm::events(forms::Control control) { return dynamic_cast<TEdit*>(widget(control)); }
 
 void TForm::commitPending(forms::Control edit) { static_cast<TEdit*>(widget(edit))->commitPending(); }
 
-void TForm::runExit(forms::Control edit)
-{
-    auto* sender = static_cast<TEdit*>(widget(edit));
-    Application()->Guard([&] { sender->OnExit(sender); });
-}
+void TForm::showFailure(const std::exception& failure) { Application()->ShowException(failure); }
 
 void TForm::focus(forms::Control control, forms::Route route)
 {
@@ -341,24 +333,6 @@ void TForm::refusePaste(forms::Control edit, const std::string& reason)
     QApplication::beep();
     refused->refusal_ = QString::fromStdString(reason);
     QTimer::singleShot(0, refused, [refused, reason = refused->refusal_] { refused->showRefusal(reason); });
-}
-
-bool TForm::filterKey(forms::Control edit, char32_t& key)
-{
-    auto* filtered = static_cast<TEdit*>(widget(edit));
-    return !filtered->OnKeyPress || Application()->Guard([&] { filtered->OnKeyPress(filtered, key); });
-}
-
-bool TForm::cleanPaste(forms::Control edit, std::u16string& text)
-{
-    auto* pasted = static_cast<TEdit*>(widget(edit));
-    if (!pasted->OnPaste)
-        return true;
-    std::string cleaned = QStringView(text.data(), qsizetype(text.size())).toString().toStdString();
-    if (!Application()->Guard([&] { pasted->OnPaste(pasted, cleaned); }))
-        return false;
-    text = QString::fromStdString(cleaned).toStdU16String();
-    return true;
 }
 
 void TForm::replace(forms::Control edit, int from, int to, std::u16string_view text)

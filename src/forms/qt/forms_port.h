@@ -44,15 +44,11 @@ public:
     std::string Caption() const;  // UTF-8
 };
 
-class TEdit : public QLineEdit, public TObject {
+class TEdit : public QLineEdit, public TObject, public forms::EditEvents {
 public:
     static constexpr qsizetype PasteLimit = forms::PasteLimit;
 
     TEdit(TForm* owner, const char* name, TBounds bounds, const char* text);
-
-    TNotifyEvent OnExit;
-    TKeyPressEvent OnKeyPress;
-    TPasteEvent OnPaste;
 
     // What assistive technology says of the edit: its name, and what it takes
     // (also shown as its tooltip). UTF-8.
@@ -195,16 +191,14 @@ private:
     // forms::FormWindow
     int controlCount() const override;
     forms::Control focused() const override;
-    bool hasExit(forms::Control control) const override;
+    forms::EditEvents* events(forms::Control control) override;
     void commitPending(forms::Control edit) override;
-    void runExit(forms::Control edit) override;
+    void showFailure(const std::exception& failure) override;
     void focus(forms::Control control, forms::Route route) override;
     void selectAll(forms::Control control) override;
     void settleLater() override;
     bool readOnly(forms::Control edit) const override;
-    bool filterKey(forms::Control edit, char32_t& key) override;
     void refusePaste(forms::Control edit, const std::string& reason) override;
-    bool cleanPaste(forms::Control edit, std::u16string& text) override;
     void replace(forms::Control edit, int from, int to, std::u16string_view text) override;
 
     void announceRefusal(forms::Control edit) override;
@@ -254,10 +248,6 @@ public:
 
     // The first form created that still exists: the boxes stand over it.
     TForm* MainForm() const { return mainForm_; }
-
-    // Calls `handler`; a failure that escapes it is shown in the error box.
-    // Returns false when that happened.
-    bool Guard(const std::function<void()>& handler);
 
     // The error box: the failure's message, with a "." appended when its last
     // character comes after "." in the code table (a message ending in "." or

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-// What ends the program if a failure escapes everything (Guard catches what
-// escapes a handler, so nothing should). libstdc++'s own handler prints the
+// What ends the program if a failure escapes everything (FormRules catches
+// what escapes a handler, so nothing should). libstdc++'s own handler prints the
 // failure's type to standard error, which a windowed program's user never
 // sees, and brings the demangler for it: a tenth of the program.
 namespace __gnu_cxx {
@@ -234,11 +234,6 @@ int TApplication::Run(TForm& mainForm)
         DispatchMessageW(&message);
     }
     return int(message.wParam);
-}
-
-bool TApplication::Guard(const std::function<void()>& handler)
-{
-    return forms::guarded(handler, [this](const std::exception& failure) { ShowException(failure); });
 }
 
 void TApplication::ShowException(const std::exception& failure)

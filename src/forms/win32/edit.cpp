@@ -91,7 +91,8 @@ std::u32string utf32(std::wstring_view text)
 }  // namespace
 
 TEdit::TEdit(TForm* owner, const char* name, TBounds bounds, const char* text)
-    : TControl(owner, WC_EDITW, name, bounds, text, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE)
+    : TControl(owner, WC_EDITW, name, bounds, text, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
+      forms::EditEvents(static_cast<TObject&>(*this))
 {
     SendMessageW(handle_, EM_SETLIMITTEXT, 0, 0);  // no limit but the system's
     owner->tabOrder_.push_back(this);

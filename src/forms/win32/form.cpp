@@ -437,19 +437,11 @@ forms::Control TForm::focused() const
     return control != forms::NoControl ? control : controlOf(lastFocus_);
 }
 
-bool TForm::hasExit(forms::Control control) const
-{
-    const auto* edit = dynamic_cast<const TEdit*>(this->control(control));
-    return edit && edit->OnExit;
-}
+forms::EditEvents* TForm::events(forms::Control edit) { return dynamic_cast<TEdit*>(control(edit)); }
 
 void TForm::commitPending(forms::Control edit) { static_cast<TEdit*>(control(edit))->commitPending(); }
 
-void TForm::runExit(forms::Control edit)
-{
-    auto* sender = static_cast<TEdit*>(control(edit));
-    Application()->Guard([&] { sender->OnExit(sender); });
-}
+void TForm::showFailure(const std::exception& failure) { Application()->ShowException(failure); }
 
 // Each kind of screen reader hears the refusal once, in its own way: a UI
 // Automation client (Narrator) by the notification, where the system has
@@ -491,25 +483,6 @@ void TForm::refusePaste(forms::Control edit, const std::string& reason)
 {
     MessageBeep(MB_OK);
     showRefusal(*static_cast<TEdit*>(control(edit)), Wide(reason));
-}
-
-bool TForm::filterKey(forms::Control edit, char32_t& key)
-{
-    auto* filtered = static_cast<TEdit*>(control(edit));
-    return !filtered->OnKeyPress || Application()->Guard([&] { filtered->OnKeyPress(filtered, key); });
-}
-
-bool TForm::cleanPaste(forms::Control edit, std::u16string& text)
-{
-    auto* pasted = static_cast<TEdit*>(control(edit));
-    if (!pasted->OnPaste)
-        return true;
-    std::string cleaned = Narrow({reinterpret_cast<const wchar_t*>(text.data()), text.size()});
-    if (!Application()->Guard([&] { pasted->OnPaste(pasted, cleaned); }))
-        return false;
-    const std::wstring wide = Wide(cleaned);
-    text.assign(wide.begin(), wide.end());
-    return true;
 }
 
 void TForm::replace(forms::Control edit, int from, int to, std::u16string_view text)

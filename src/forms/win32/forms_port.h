@@ -67,16 +67,12 @@ public:
     std::string Caption() const;  // UTF-8
 };
 
-class TEdit : public TControl {
+class TEdit : public TControl, public forms::EditEvents {
 public:
     static constexpr int PasteLimit = forms::PasteLimit;
 
     TEdit(TForm* owner, const char* name, TBounds bounds, const char* text);
     ~TEdit() override;
-
-    TNotifyEvent OnExit;
-    TKeyPressEvent OnKeyPress;
-    TPasteEvent OnPaste;
 
     // What assistive technology says of the edit: its name, and what it takes
     // (also shown as its tooltip). UTF-8.
@@ -220,18 +216,16 @@ private:
     // forms::FormWindow
     int controlCount() const override;
     forms::Control focused() const override;
-    bool hasExit(forms::Control control) const override;
+    forms::EditEvents* events(forms::Control edit) override;  // nullptr for a control that is no edit
     void commitPending(forms::Control edit) override;
-    void runExit(forms::Control edit) override;
+    void showFailure(const std::exception& failure) override;
     void announceRefusal(forms::Control edit) override;
     void showRefusalReason(forms::Control edit) override;
     void focus(forms::Control control, forms::Route route) override;
     void selectAll(forms::Control control) override;
     void settleLater() override;
     bool readOnly(forms::Control edit) const override;
-    bool filterKey(forms::Control edit, char32_t& key) override;
     void refusePaste(forms::Control edit, const std::string& reason) override;
-    bool cleanPaste(forms::Control edit, std::u16string& text) override;
     void replace(forms::Control edit, int from, int to, std::u16string_view text) override;
 
     forms::FormRules rules_{*this};
@@ -288,10 +282,6 @@ public:
     int Run(TForm& mainForm);
 
     TForm* MainForm() const { return mainForm_; }
-
-    // Calls `handler`; a failure that escapes it is shown in the error box.
-    // Returns false when that happened.
-    bool Guard(const std::function<void()>& handler);
 
     // The error box: the system's message box with the failure's message
     // (forms::errorBoxText), the error icon and one OK; modal.

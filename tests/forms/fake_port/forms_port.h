@@ -25,15 +25,15 @@ public:
     std::string Caption() const;
 };
 
-class TEdit : public TObject {
+// Its events come from the shared layer, as every port's do.
+class TEdit : public TObject, public forms::EditEvents {
 public:
     TEdit(TForm* owner, const char* name, TBounds bounds, const char* text);
-    TNotifyEvent OnExit;
-    TKeyPressEvent OnKeyPress;
 #ifdef FAULT_on_paste_notify
-    TNotifyEvent OnPaste;
-#else
-    TPasteEvent OnPaste;
+    TNotifyEvent OnPaste;  // hides the shared one
+#endif
+#ifdef FAULT_on_exit_static
+    static TNotifyEvent OnExit;
 #endif
     void Describe(std::string_view name, std::string_view description);
     void FitText(std::string_view alphabet, int length);
