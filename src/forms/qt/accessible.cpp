@@ -4,17 +4,16 @@
 #include "accessible.h"
 
 #include "forms.h"
+#include "text_items.h"
 
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QMessageBox>
 #include <QWindow>
 
-#include <algorithm>
-#include <cstdlib>
-#include <tuple>
+#include <cstddef>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 // An edit for assistive technology: its text, caret and selection as the
 // line edit has them, with its whole text one attribute run. Text that
@@ -77,19 +76,14 @@ public:
     void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
     QString text(int start, int end) const override
     {
-        // Offsets in either order name the same characters, as they do for
-        // an erasure.
         const QString whole = edit()->text();
-        start = qBound(0, start, int(whole.size()));
-        end = end < 0 ? int(whole.size()) : qBound(0, end, int(whole.size()));
-        return whole.mid(std::min(start, end), std::abs(end - start));
+        const forms::TextRange range = forms::rangeInside(start, end, int(whole.size()));
+        return whole.mid(range.start, range.end - range.start);
     }
     int characterCount() const override { return int(edit()->text().size()); }
-    // An edit holds one line: a sentence, a line and a paragraph are the
-    // whole text; a word is a run of characters other than spaces with the
-    // spaces after it (so "-5" is one word, read as a number); a character
-    // is one, a surrogate pair included. Qt's own search for a boundary
-    // never returns on a text such as "-5", where it finds no word at all.
+    // The items are those of forms::textItem. Qt's own search for a
+    // boundary never returns on a text such as "-5", where it finds no word
+    // at all.
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
     {
         return item(offset, type, 0, start, end);
@@ -152,47 +146,19 @@ private:
     TEdit* edit() const { return static_cast<TEdit*>(widget()); }
 
     // The item of `type` at `offset` (step 0), or the one before (-1) or
-    // after (1) it; offsets outside the text are taken as its ends. Past
-    // the last item, or before the first, there is none: an empty text at
-    // that end.
+    // after (1) it.
     QString item(int offset, QAccessible::TextBoundaryType type, int step, int* start, int* end) const
     {
         const QString whole = edit()->text();
-        const int count = int(whole.size());
-        offset = offset < 0 ? count : std::min(offset, count);
-        const auto next = [&](int from) {  // where the item that starts at `from` ends
-            switch (type) {
-            case QAccessible::CharBoundary:
-                return from + (whole.at(from).isHighSurrogate() && from + 1 < count && whole.at(from + 1).isLowSurrogate() ? 2 : 1);
-            case QAccessible::WordBoundary: {
-                int to = from;
-                while (to < count && whole.at(to).isSpace())
-                    ++to;
-                while (to < count && !whole.at(to).isSpace())
-                    ++to;
-                while (to < count && whole.at(to).isSpace())
-                    ++to;
-                return to;
-            }
-            default:
-                return count;
-            }
-        };
-        // The items in order, each from where the one before ended; the text
-        // of an edit is short, so a walk from its start costs nothing.
-        std::vector<std::pair<int, int>> items;
-        for (int from = 0; from < count; from = items.back().second)
-            items.emplace_back(from, next(from));
-        auto at = std::find_if(items.begin(), items.end(), [&](const auto& i) { return offset < i.second; });
-        if (at == items.end() && type != QAccessible::CharBoundary && !items.empty())
-            at = items.end() - 1;  // at the end of the text: the item the text ends with
-        const auto index = (at - items.begin()) + step;
-        if (index < 0 || index >= std::ssize(items)) {
-            *start = *end = index < 0 ? 0 : count;
-            return {};
-        }
-        std::tie(*start, *end) = items[std::size_t(index)];
-        return whole.mid(*start, *end - *start);
+        const forms::TextUnit unit = type == QAccessible::CharBoundary ? forms::TextUnit::Character
+                                     : type == QAccessible::WordBoundary ? forms::TextUnit::Word
+                                                                         : forms::TextUnit::Whole;
+        const forms::TextItem item = forms::textItem(
+            std::u16string_view(reinterpret_cast<const char16_t*>(whole.utf16()), std::size_t(whole.size())), offset,
+            unit, step);
+        *start = item.range.start;
+        *end = item.range.end;
+        return whole.mid(item.range.start, item.range.end - item.range.start);
     }
 };
 

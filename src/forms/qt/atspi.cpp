@@ -4,6 +4,7 @@
 #include "atspi.h"
 
 #include "forms.h"
+#include "text_items.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -411,15 +412,14 @@ void AtSpiGate::clampOffsets(QDBusMessage& message, QAccessibleTextInterface& te
     const int offsets = at->kind == Offsets::Single ? 1 : 2;
     if (arguments.size() < at->first + offsets)
         return;
-    int clamped[2] = {};
-    for (int i = 0; i < offsets; ++i) {
-        const int offset = arguments.at(at->first + i).toInt();
-        clamped[i] = i == 1 && offset == -1 ? count : std::clamp(offset, 0, count);  // -1 ends a range at the end
-    }
-    if (at->kind == Offsets::Range && clamped[0] > clamped[1])
-        std::swap(clamped[0], clamped[1]);
-    for (int i = 0; i < offsets; ++i)
-        arguments[at->first + i] = clamped[i];
+    const int first = arguments.at(at->first).toInt();
+    const int second = offsets == 2 ? arguments.at(at->first + 1).toInt() : 0;
+    const forms::TextRange inside =
+        at->kind == Offsets::Range ? forms::rangeInside(first, second, count)
+                                   : forms::TextRange{forms::offsetInside(first, count), forms::endInside(second, count)};
+    arguments[at->first] = inside.start;
+    if (offsets == 2)
+        arguments[at->first + 1] = inside.end;
     message.setArguments(arguments);
 }
 
