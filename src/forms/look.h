@@ -93,6 +93,9 @@ DesktopColours highContrastColours(bool inverse);
 // The ring that shows the focused control, drawn just outside it over the
 // window: pixels thick at 96 dpi, the form scaling it as it scales the rest.
 inline constexpr int FocusRingWidth = 2;
+// The frame drawn around an edit, over the style's own, in the look's frame
+// colour: pixels thick at 96 dpi, scaled as the ring is.
+inline constexpr int FrameWidth = 1;
 
 // How much larger than designed the form is drawn for the desktop's text
 // size: `desktopPoints` (the size of the desktop's own text) over

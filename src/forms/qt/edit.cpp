@@ -477,7 +477,7 @@ void TEdit::paintEvent(QPaintEvent* event)
     QLineEdit::paintEvent(event);
     QPainter painter(this);
     const QColor frame(owner_->look_.frame.red, owner_->look_.frame.green, owner_->look_.frame.blue);
-    const int width = std::max(1, qRound(owner_->scale_));
+    const int width = std::max(1, qRound(forms::FrameWidth * owner_->scale_));
     painter.fillRect(QRect(0, 0, this->width(), width), frame);
     painter.fillRect(QRect(0, height() - width, this->width(), width), frame);
     painter.fillRect(QRect(0, 0, width, height()), frame);

@@ -342,7 +342,7 @@ void TEdit::drawFrame()
     GetWindowRect(handle_, &window);
     OffsetRect(&window, -window.left, -window.top);
     const HDC dc = GetWindowDC(handle_);
-    outline(dc, window, std::max(1, owner_->scaled(1)), owner_->look_.frame);
+    outline(dc, window, std::max(1, owner_->scaled(forms::FrameWidth)), owner_->look_.frame);
     ReleaseDC(handle_, dc);
 }
 
