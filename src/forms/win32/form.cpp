@@ -313,12 +313,12 @@ void TForm::restyle()
     contrast.cbSize = sizeof contrast;
     systemColours_ = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) && (contrast.dwFlags & HCF_HIGHCONTRASTON);
     highlight_ = systemColour(COLOR_HIGHLIGHT);
-    look_ = systemColours_ ? forms::Look{.selection = highlight_, .frame = systemColour(COLOR_WINDOWFRAME), .focusRing = highlight_}
-                           : forms::lookOf({.window = systemColour(COLOR_BTNFACE),
-                                            .base = systemColour(COLOR_WINDOW),
-                                            .highlight = highlight_,
-                                            .highlightedText = systemColour(COLOR_HIGHLIGHTTEXT),
-                                            .frame = systemColour(COLOR_BTNSHADOW)});
+    const forms::Palette palette{.window = systemColour(COLOR_BTNFACE),
+                                 .base = systemColour(COLOR_WINDOW),
+                                 .highlight = highlight_,
+                                 .highlightedText = systemColour(COLOR_HIGHLIGHTTEXT),
+                                 .frame = systemColour(systemColours_ ? COLOR_WINDOWFRAME : COLOR_BTNSHADOW)};
+    look_ = systemColours_ ? forms::highContrastLookOf(palette, systemColour(COLOR_WINDOWTEXT)) : forms::lookOf(palette);
     RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 

@@ -188,9 +188,9 @@ private:
     void scaleTo(UINT dpi);
     // Pixels of the design at the screen's DPI and the desktop's text size.
     int scaled(int pixels) const { return int(std::lround(pixels * (dpi_ / 96.0) * textScale_)); }
-    // Takes the look from the system's colours: the selection's and the
-    // frame's where those fall short, and the ring; in high contrast, the
-    // system's colours as they are.
+    // Takes the look from the system's colours, as forms::lookOf() and, in
+    // high contrast, forms::highContrastLookOf() decide it. In high contrast
+    // the system draws an edit's frame itself, in its own colours.
     void restyle();
     // The desktop's text size changed: the form is drawn for the new one.
     void rescale();
