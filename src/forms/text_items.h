@@ -7,6 +7,7 @@
 // and the items (a character, a word, the whole line) it steps through.
 // Offsets count UTF-16 code units, as assistive technology counts them.
 
+#include <cstdint>
 #include <string_view>
 
 namespace forms {
@@ -27,7 +28,7 @@ TextRange rangeInside(int start, int end, int count);
 
 // The item that a screen reader asks for. An edit holds one line: a
 // sentence, a line and a paragraph are the whole text.
-enum class TextUnit { Character, Word, Whole };
+enum class TextUnit : std::uint8_t { Character, Word, Whole };
 
 struct TextItem {
     TextRange range;
