@@ -162,8 +162,6 @@ public:
         else if (coordinates == 2 && object.parent())
             relativeTo_ = object.parent()->rect().topLeft();
     }
-    bool known() const { return coordinates_ <= 2; }
-
     // A rectangle on the screen as Qt has it, in the screen's pixels.
     Extents of(const QRect& scaled) const
     {
@@ -311,6 +309,11 @@ Q_DECLARE_METATYPE(ObjectReference)
 // first, and each call is answered before any box opens. What the bridge
 // leaves unanswered or answers wrongly (all the properties of an interface,
 // setting the application's id, a character's code) is answered here.
+//
+// A call takes three steps, as handleMessage shows: validation refuses what
+// the bridge would misread; routing says where the call goes and what it
+// names, and then sends it there; in between, admission runs the rules of
+// the form for a call that moves the focus, presses or writes.
 class AtSpiGate : public QDBusVirtualObject {
 public:
     explicit AtSpiGate(QDBusVirtualObject* bridge) : QDBusVirtualObject(bridge), bridge_(bridge) {}
@@ -323,20 +326,49 @@ public:
     std::optional<std::pair<QDBusMessage, QDBusConnection>> waiting;
 
 private:
+    // Where a valid call goes, and what it names.
+    struct Route {
+        enum Way : std::uint8_t {
+            Introspection,  // answered from introspect()
+            Properties,     // answered here or by the bridge (see answerProperties)
+            Bridge,         // passed on, its offsets inside the text
+            Pixels,         // answered here in the screen's pixels
+            CharacterCode,  // answered here
+            BoundedRanges,  // answered here
+            Focus,          // the focus moved to an edit or a button, once admitted
+            Press,          // the button pressed, once admitted
+            Write,          // passed on once admitted, its offsets inside the text
+            Insert,         // inserted here once admitted
+            Paste,          // admitted and inserted once the clipboard's text has come
+        } way = Bridge;
+        QAccessibleInterface* target = nullptr;
+        QAccessibleTextInterface* text = nullptr;  // when the call is about the target's text
+        TEdit* edit = nullptr;                     // when the target is one
+        TButton* button = nullptr;                 // when the target is one
+        std::optional<QString> written;            // what a write puts in, when it says
+    };
+
+    // The error the call is answered with, if the bridge must not see it.
+    std::optional<QDBusError> validate(const QDBusMessage& message);
+    static Route routeOf(const QDBusMessage& message);
+    // Runs the rules of the form for a focus move, a press or a write, with
+    // the call waiting; false when they refused, and then the call has had
+    // its answer. Any other call passes.
+    bool admit(const Route& route, const QDBusMessage& message, const QDBusConnection& connection);
+    bool deliver(const Route& route, const QDBusMessage& message, const QDBusConnection& connection);
+
     // What the object at `path` offers; null when there is none.
     const Offered* offeredAt(const QString& path);
-    bool handleProperties(const QDBusMessage& message, const QDBusConnection& connection, const Offered& offered);
+    static std::optional<QDBusError> invalidProperty(const QDBusMessage& message, const Offered& offered);
+    bool answerProperties(const QDBusMessage& message, const QDBusConnection& connection);
     // Runs `enter` (the rules of the form) with the call waiting; false
     // when it refused, and then the call has had its answer.
     template <typename Enter>
     bool enterWaiting(const QDBusMessage& message, const QDBusConnection& connection, Enter enter);
     static void clampOffsets(QDBusMessage& message, QAccessibleTextInterface& text);
     // Answers a call about positions in the screen's pixels (see Pixels),
-    // or passes it on with its point in Qt's; false for any other call.
-    bool answerInPixels(const QDBusMessage& message, const QDBusConnection& connection, QAccessibleInterface& target);
-    // Assistive technology moves the focus to an edit or a button: the
-    // rules of the form decide, as for a click. False when they refused.
-    static bool focusFromOutside(QObject* object);
+    // or passes it on with its point in Qt's.
+    void answerInPixels(const QDBusMessage& message, const QDBusConnection& connection, QAccessibleInterface& target);
     // A paste into `edit` at the call's offset, answered once the
     // clipboard's text has come and gone in as an insertion there, or been
     // refused; the window goes on meanwhile.
@@ -348,22 +380,222 @@ private:
 
 namespace {
 
-bool refuse(const QDBusMessage& message, const QDBusConnection& connection, QDBusError::ErrorType error,
-            const QString& why)
+bool isIntrospection(const QDBusMessage& message)
 {
-    connection.send(message.createErrorReply(error, why));
-    return true;
+    return (message.interface().isEmpty() || message.interface() == introspectableInterface)
+        && message.member() == QLatin1String("Introspect");
+}
+
+// The calls about positions, which the bridge answers in Qt's scaled
+// pixels: each with the place of its coordinate type among its arguments
+// (GetSize has none: a size is the same relative to anything).
+struct PixelCall {
+    QLatin1String interface;
+    QLatin1String member;
+    int coordinates;
+};
+const PixelCall pixelCalls[] = {
+    {componentInterface, QLatin1String("GetExtents"), 0},
+    {componentInterface, QLatin1String("GetPosition"), 0},
+    {componentInterface, QLatin1String("GetSize"), -1},
+    {componentInterface, QLatin1String("Contains"), 2},
+    {componentInterface, QLatin1String("GetAccessibleAtPoint"), 2},
+    {textInterface, QLatin1String("GetCharacterExtents"), 1},
+    {textInterface, QLatin1String("GetRangeExtents"), 2},
+    {textInterface, QLatin1String("GetOffsetAtPoint"), 2},
+};
+
+const PixelCall* pixelCallOf(const QDBusMessage& message)
+{
+    const auto at = std::find_if(std::begin(pixelCalls), std::end(pixelCalls), [&](const PixelCall& call) {
+        return message.interface() == call.interface && message.member() == call.member;
+    });
+    return at == std::end(pixelCalls) ? nullptr : &*at;
+}
+
+// Where a call about positions takes them from: the screen (0), the window
+// (1) or the parent (2), as Pixels reads it.
+uint coordinateTypeOf(const QDBusMessage& message)
+{
+    const PixelCall* call = pixelCallOf(message);
+    return call && call->coordinates >= 0 ? message.arguments().at(call->coordinates).toUInt() : 0;
+}
+
+// The text a call of the Text or EditableText interface is about; null for
+// any other call.
+QAccessibleTextInterface* textOf(const QDBusMessage& message, QAccessibleInterface* target)
+{
+    const bool texts = message.interface() == textInterface || message.interface() == editableTextInterface;
+    return texts && target ? target->textInterface() : nullptr;
+}
+
+// The action a call asks of a control: Component.GrabFocus is the focus
+// action; Action.DoAction names one by its index. Empty for any other call.
+QString actionAskedOf(const QDBusMessage& message, QAccessibleInterface& target)
+{
+    if (message.interface() == componentInterface && message.member() == QLatin1String("GrabFocus"))
+        return QAccessibleActionInterface::setFocusAction();
+    if (message.interface() != actionInterface || message.member() != QLatin1String("DoAction"))
+        return {};
+    const QStringList actions = target.actionInterface() ? target.actionInterface()->actionNames() : QStringList();
+    return actions.value(message.arguments().at(0).toInt());
+}
+
+// The character's code at `at`, which the bridge takes from the first byte
+// of its local encoding; 0 outside the text.
+int characterCodeAt(QAccessibleTextInterface& text, int at)
+{
+    const QString whole = text.text(0, -1);
+    return at >= 0 && at < whole.size() ? int(QStringView(whole).mid(at).toUcs4().value(0)) : 0;
 }
 
 }  // namespace
 
-bool AtSpiGate::focusFromOutside(QObject* object)
+bool AtSpiGate::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
-    if (auto* edit = dynamic_cast<TEdit*>(object))
-        return edit->focusFromOutside();
-    if (auto* button = dynamic_cast<TButton*>(object))
-        return button->focusFromOutside();
-    return true;
+    if (!bridge_ || message.type() != QDBusMessage::MethodCallMessage)
+        return false;
+    if (const std::optional<QDBusError> invalid = validate(message)) {
+        connection.send(message.createErrorReply(*invalid));
+        return true;
+    }
+    const Route route = routeOf(message);
+    if (!admit(route, message, connection))
+        return true;
+    return deliver(route, message, connection);
+}
+
+std::optional<QDBusError> AtSpiGate::validate(const QDBusMessage& message)
+{
+    const QString& interface = message.interface();
+    const QString& member = message.member();
+    if (isIntrospection(message)) {
+        if (!message.signature().isEmpty())
+            return QDBusError(QDBusError::InvalidArgs, QStringLiteral("Introspect takes no argument"));
+        return std::nullopt;
+    }
+    const Offered* offered = offeredAt(message.path());
+    if (!offered)
+        return QDBusError(QDBusError::UnknownObject, QLatin1String("No object at ") + message.path());
+    if (interface == propertiesInterface)
+        return invalidProperty(message, *offered);
+    const auto methods = offered->methods.constFind(interface);
+    if (methods == offered->methods.cend() || !methods->contains(member))
+        return QDBusError(QDBusError::UnknownMethod, QLatin1String("No such method: ") + interface + u'.' + member);
+    if (const QString wanted = methods->value(member); message.signature() != wanted)
+        return QDBusError(QDBusError::InvalidArgs, interface + u'.' + member + QLatin1String(" takes (") + wanted
+                                                       + QLatin1String("), not (") + message.signature() + u')');
+    // The arguments' types are right: their values, which the bridge uses
+    // as they come.
+    const Route route = routeOf(message);
+    if (route.text && member.startsWith(QLatin1String("GetText")) && member.endsWith(QLatin1String("Offset"))
+        && message.arguments().at(1).toUInt() > 6)  // the seven boundaries AT-SPI names
+        return QDBusError(QDBusError::InvalidArgs, QStringLiteral("No such boundary"));
+    if (route.way == Route::Pixels && coordinateTypeOf(message) > 2)
+        return QDBusError(QDBusError::InvalidArgs, QStringLiteral("No such coordinate type"));
+    return std::nullopt;
+}
+
+AtSpiGate::Route AtSpiGate::routeOf(const QDBusMessage& message)
+{
+    const QString& interface = message.interface();
+    const QString& member = message.member();
+    Route route;
+    if (isIntrospection(message) || interface == propertiesInterface) {
+        route.way = isIntrospection(message) ? Route::Introspection : Route::Properties;
+        return route;
+    }
+    route.target = accessibleAt(message.path());
+    QObject* control = route.target ? route.target->object() : nullptr;
+    route.edit = dynamic_cast<TEdit*>(control);
+    route.button = dynamic_cast<TButton*>(control);
+    route.text = textOf(message, route.target);
+    const QString action = route.edit || route.button ? actionAskedOf(message, *route.target) : QString();
+    if (action == QAccessibleActionInterface::setFocusAction())
+        route.way = Route::Focus;
+    else if (route.button && action == QAccessibleActionInterface::pressAction())
+        route.way = Route::Press;
+    else if (route.target && (interface == componentInterface || route.text) && pixelCallOf(message))
+        route.way = Route::Pixels;
+    else if (route.text && member == QLatin1String("GetCharacterAtOffset"))
+        route.way = Route::CharacterCode;
+    else if (route.text && member == QLatin1String("GetBoundedRanges"))
+        route.way = Route::BoundedRanges;
+    else if (route.edit && interface == editableTextInterface && writes(member))
+        route.way = member == QLatin1String("PasteText") ? Route::Paste
+                  : member == QLatin1String("InsertText") ? Route::Insert
+                                                          : Route::Write;
+    if (route.way == Route::Insert)
+        route.written = insertedPart(message.arguments().at(1).toString(), message.arguments().at(2).toInt());
+    else if (route.way == Route::Write && member == QLatin1String("SetTextContents"))
+        route.written = message.arguments().at(0).toString();
+    return route;
+}
+
+// A text the edit refuses whole is refused before the focused edit is left
+// for it; a paste's text is admitted once it has come (pasteFromOutside).
+bool AtSpiGate::admit(const Route& route, const QDBusMessage& message, const QDBusConnection& connection)
+{
+    switch (route.way) {
+    case Route::Focus:
+        // As for a click: the focused control is left first.
+        return enterWaiting(message, connection,
+                            [&] { return route.edit ? route.edit->focusFromOutside() : route.button->focusFromOutside(); });
+    case Route::Press:
+        return enterWaiting(message, connection, [&] { return route.button->clickFromOutside(); });
+    case Route::Write:
+    case Route::Insert:
+        return enterWaiting(message, connection, [&] {
+            return route.written ? route.edit->enterFromOutside(*route.written) : route.edit->enterFromOutside();
+        });
+    default:
+        return true;
+    }
+}
+
+bool AtSpiGate::deliver(const Route& route, const QDBusMessage& message, const QDBusConnection& connection)
+{
+    switch (route.way) {
+    case Route::Introspection:
+        return false;  // QtDBus answers from introspect()
+    case Route::Properties:
+        return answerProperties(message, connection);
+    case Route::Pixels:
+        answerInPixels(message, connection, *route.target);
+        return true;
+    case Route::CharacterCode:
+        connection.send(message.createReply(characterCodeAt(*route.text, message.arguments().at(0).toInt())));
+        return true;
+    case Route::BoundedRanges: {
+        // The bridge finds no range in any box either.
+        static const QMetaType registered[] = {qDBusRegisterMetaType<BoundedRange>(),
+                                               qDBusRegisterMetaType<QList<BoundedRange>>()};
+        Q_UNUSED(registered);
+        connection.send(message.createReply(QVariant::fromValue(QList<BoundedRange>())));
+        return true;
+    }
+    case Route::Focus:
+    case Route::Press:
+        connection.send(message.createReply(true));
+        return true;
+    case Route::Paste:
+        pasteFromOutside(message, connection, *route.edit);
+        return true;
+    case Route::Insert:
+    case Route::Write:
+    case Route::Bridge:
+        break;
+    }
+    // Offsets are taken against the text the call meets, which leaving the
+    // focused edit for a write may have rewritten.
+    QDBusMessage passed = message;
+    if (route.text)
+        clampOffsets(passed, *route.text);
+    if (route.way == Route::Insert) {
+        connection.send(message.createReply(route.edit->insertText(passed.arguments().at(0).toInt(), *route.written)));
+        return true;
+    }
+    return bridge_->handleMessage(passed, connection);
 }
 
 const Offered* AtSpiGate::offeredAt(const QString& path)
@@ -423,8 +655,7 @@ void AtSpiGate::clampOffsets(QDBusMessage& message, QAccessibleTextInterface& te
     message.setArguments(arguments);
 }
 
-bool AtSpiGate::handleProperties(const QDBusMessage& message, const QDBusConnection& connection,
-                                 const Offered& offered)
+std::optional<QDBusError> AtSpiGate::invalidProperty(const QDBusMessage& message, const Offered& offered)
 {
     const QString& member = message.member();
     const QList<QVariant> arguments = message.arguments();
@@ -433,212 +664,95 @@ bool AtSpiGate::handleProperties(const QDBusMessage& message, const QDBusConnect
                          : member == QLatin1String("GetAll") ? QStringLiteral("s")
                                                              : QString();
     if (wanted.isEmpty())
-        return refuse(message, connection, QDBusError::UnknownMethod, QLatin1String("No such method: ") + member);
+        return QDBusError(QDBusError::UnknownMethod, QLatin1String("No such method: ") + member);
     if (message.signature() != wanted)
-        return refuse(message, connection, QDBusError::InvalidArgs,
-                      QLatin1String("Properties.") + member + QLatin1String(" takes ") + wanted);
+        return QDBusError(QDBusError::InvalidArgs, QLatin1String("Properties.") + member + QLatin1String(" takes ") + wanted);
     const QString interface = arguments.at(0).toString();
     const auto properties = offered.properties.constFind(interface);
     if (member == QLatin1String("GetAll")) {
         if (properties == offered.properties.cend() && !offered.methods.contains(interface))
-            return refuse(message, connection, QDBusError::UnknownInterface, QLatin1String("No such interface: ") + interface);
+            return QDBusError(QDBusError::UnknownInterface, QLatin1String("No such interface: ") + interface);
+        return std::nullopt;
+    }
+    const QString name = arguments.at(1).toString();
+    if (properties == offered.properties.cend() || !properties->contains(name))
+        return QDBusError(QDBusError::UnknownProperty, QLatin1String("No such property: ") + name);
+    if (member == QLatin1String("Get"))
+        return std::nullopt;
+    const Offered::Property property = properties->value(name);
+    if (!property.writable)
+        return QDBusError(QDBusError::PropertyReadOnly, QLatin1String("Read-only property: ") + name);
+    if (signatureOf(qvariant_cast<QDBusVariant>(arguments.at(2)).variant()) != property.type)
+        return QDBusError(QDBusError::InvalidArgs, name + QLatin1String(" is of type ") + property.type);
+    return std::nullopt;
+}
+
+bool AtSpiGate::answerProperties(const QDBusMessage& message, const QDBusConnection& connection)
+{
+    const QList<QVariant> arguments = message.arguments();
+    const QString interface = arguments.at(0).toString();
+    if (message.member() == QLatin1String("GetAll")) {
         // The bridge answers one property at a time: each is asked of it
         // here, through the connection's own loop back to this object.
+        const Offered* offered = offeredAt(message.path());
         QVariantMap values;
-        if (properties != offered.properties.cend()) {
-            for (auto property = properties->cbegin(); property != properties->cend(); ++property) {
-                QDBusMessage get = QDBusMessage::createMethodCall(connection.baseService(), message.path(),
-                                                                  propertiesInterface, QStringLiteral("Get"));
-                get << interface << property.key();
-                const QDBusMessage answer = connection.call(get);
-                if (answer.type() == QDBusMessage::ReplyMessage && answer.arguments().size() == 1)
-                    values.insert(property.key(), qvariant_cast<QDBusVariant>(answer.arguments().first()).variant());
-            }
+        for (const QString& name : offered->properties.value(interface).keys()) {
+            QDBusMessage get = QDBusMessage::createMethodCall(connection.baseService(), message.path(),
+                                                              propertiesInterface, QStringLiteral("Get"));
+            get << interface << name;
+            const QDBusMessage answer = connection.call(get);
+            if (answer.type() == QDBusMessage::ReplyMessage && answer.arguments().size() == 1)
+                values.insert(name, qvariant_cast<QDBusVariant>(answer.arguments().first()).variant());
         }
         connection.send(message.createReply(QVariant::fromValue(values)));
         return true;
     }
-    const QString name = arguments.at(1).toString();
-    if (properties == offered.properties.cend() || !properties->contains(name))
-        return refuse(message, connection, QDBusError::UnknownProperty, QLatin1String("No such property: ") + name);
-    if (member == QLatin1String("Get"))
-        return bridge_->handleMessage(message, connection);
-    const Offered::Property property = properties->value(name);
-    if (!property.writable)
-        return refuse(message, connection, QDBusError::PropertyReadOnly, QLatin1String("Read-only property: ") + name);
-    if (signatureOf(qvariant_cast<QDBusVariant>(arguments.at(2)).variant()) != property.type)
-        return refuse(message, connection, QDBusError::InvalidArgs, name + QLatin1String(" is of type ") + property.type);
     const bool handled = bridge_->handleMessage(message, connection);
     // The bridge sets the application's id without answering.
-    if (handled && interface == applicationInterface && name == QLatin1String("Id"))
+    if (handled && message.member() == QLatin1String("Set") && interface == applicationInterface
+        && arguments.at(1).toString() == QLatin1String("Id"))
         connection.send(message.createReply());
     return handled;
 }
 
-bool AtSpiGate::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
-{
-    if (!bridge_ || message.type() != QDBusMessage::MethodCallMessage)
-        return false;
-    const QString& interface = message.interface();
-    const QString& member = message.member();
-    if ((interface.isEmpty() || interface == introspectableInterface) && member == QLatin1String("Introspect")) {
-        if (!message.signature().isEmpty())
-            return refuse(message, connection, QDBusError::InvalidArgs, QStringLiteral("Introspect takes no argument"));
-        return false;  // answered from introspect()
-    }
-    const Offered* offered = offeredAt(message.path());
-    if (!offered)
-        return refuse(message, connection, QDBusError::UnknownObject, QLatin1String("No object at ") + message.path());
-    if (interface == propertiesInterface)
-        return handleProperties(message, connection, *offered);
-    const auto methods = offered->methods.constFind(interface);
-    if (methods == offered->methods.cend() || !methods->contains(member))
-        return refuse(message, connection, QDBusError::UnknownMethod,
-                      QLatin1String("No such method: ") + interface + u'.' + member);
-    if (const QString wanted = methods->value(member); message.signature() != wanted)
-        return refuse(message, connection, QDBusError::InvalidArgs,
-                      interface + u'.' + member + QLatin1String(" takes (") + wanted + QLatin1String("), not (")
-                          + message.signature() + u')');
-
-    QAccessibleInterface* target = accessibleAt(message.path());
-    QObject* object = target ? target->object() : nullptr;
-    const QList<QVariant> arguments = message.arguments();
-
-    // A focus move or a press that assistive technology asks for: the rules
-    // of the form decide, and a refusal is answered as one.
-    if (dynamic_cast<TEdit*>(object) || dynamic_cast<TButton*>(object)) {
-        QString action;
-        if (interface == componentInterface && member == QLatin1String("GrabFocus")) {
-            action = QAccessibleActionInterface::setFocusAction();
-        } else if (interface == actionInterface && member == QLatin1String("DoAction")) {
-            const QStringList actions = target->actionInterface() ? target->actionInterface()->actionNames() : QStringList();
-            const int index = arguments.at(0).toInt();
-            if (index >= 0 && index < actions.size())
-                action = actions.at(index);
-        }
-        auto* button = dynamic_cast<TButton*>(object);
-        if (action == QAccessibleActionInterface::setFocusAction()
-            || (button && action == QAccessibleActionInterface::pressAction())) {
-            const bool press = action == QAccessibleActionInterface::pressAction();
-            if (enterWaiting(message, connection, [&] { return press ? button->clickFromOutside() : focusFromOutside(object); }))
-                connection.send(message.createReply(true));
-            return true;
-        }
-    }
-
-    QAccessibleTextInterface* text = target ? target->textInterface() : nullptr;
-    const bool texts = text && (interface == textInterface || interface == editableTextInterface);
-    if (target && (interface == componentInterface || texts) && answerInPixels(message, connection, *target))
-        return true;
-    if (texts && member == QLatin1String("GetCharacterAtOffset")) {
-        // The character's code, which the bridge takes from the first byte
-        // of its local encoding; 0 outside the text.
-        const QString whole = text->text(0, -1);
-        const int at = arguments.at(0).toInt();
-        const int code = at >= 0 && at < whole.size() ? int(QStringView(whole).mid(at).toUcs4().value(0)) : 0;
-        connection.send(message.createReply(code));
-        return true;
-    }
-    if (texts && member == QLatin1String("GetBoundedRanges")) {
-        // The bridge finds no range in any box either.
-        static const QMetaType registered[] = {qDBusRegisterMetaType<BoundedRange>(),
-                                               qDBusRegisterMetaType<QList<BoundedRange>>()};
-        Q_UNUSED(registered);
-        connection.send(message.createReply(QVariant::fromValue(QList<BoundedRange>())));
-        return true;
-    }
-    if (texts && member.startsWith(QLatin1String("GetText")) && member.endsWith(QLatin1String("Offset"))
-        && arguments.at(1).toUInt() > 6)  // the seven boundaries AT-SPI names
-        return refuse(message, connection, QDBusError::InvalidArgs, QStringLiteral("No such boundary"));
-
-    auto* edit = dynamic_cast<TEdit*>(object);
-    if (edit && interface == editableTextInterface && writes(member)) {
-        // A text the edit refuses whole is refused before the focused edit
-        // is left for it. Offsets are taken against the text the write
-        // meets, which leaving the focused edit may have rewritten.
-        if (member == QLatin1String("PasteText")) {
-            pasteFromOutside(message, connection, *edit);
-            return true;
-        }
-        const bool inserting = member == QLatin1String("InsertText");
-        std::optional<QString> written;
-        if (inserting)
-            written = insertedPart(arguments.at(1).toString(), arguments.at(2).toInt());
-        else if (member == QLatin1String("SetTextContents"))
-            written = arguments.at(0).toString();
-        if (!enterWaiting(message, connection,
-                          [&] { return written ? edit->enterFromOutside(*written) : edit->enterFromOutside(); }))
-            return true;
-        QDBusMessage passed = message;
-        clampOffsets(passed, *text);
-        if (inserting) {
-            connection.send(message.createReply(edit->insertText(passed.arguments().at(0).toInt(), *written)));
-            return true;
-        }
-        return bridge_->handleMessage(passed, connection);
-    }
-    QDBusMessage passed = message;
-    if (texts)
-        clampOffsets(passed, *text);
-    return bridge_->handleMessage(passed, connection);
-}
-
-bool AtSpiGate::answerInPixels(const QDBusMessage& message, const QDBusConnection& connection, QAccessibleInterface& target)
+void AtSpiGate::answerInPixels(const QDBusMessage& message, const QDBusConnection& connection, QAccessibleInterface& target)
 {
     static const QMetaType registered = qDBusRegisterMetaType<Extents>();
     Q_UNUSED(registered);
     const QString& member = message.member();
     const QList<QVariant> arguments = message.arguments();
-    const bool component = message.interface() == componentInterface;
-    QAccessibleTextInterface* text = target.textInterface();
-    // A range on an edit's one line spans from its first character's box
-    // to its last one's, however long it is.
-    const auto rangeRect = [text](int start, int end) {
-        return end > start ? text->characterRect(start) | text->characterRect(end - 1) : text->characterRect(start);
-    };
-    const auto reply4 = [&](const Extents& e) { connection.send(message.createReply(QList<QVariant>{e.x, e.y, e.width, e.height})); };
-    if (component && member == QLatin1String("GetExtents")) {
-        const Pixels pixels(target, arguments.at(0).toUInt());
-        if (!pixels.known())
-            return refuse(message, connection, QDBusError::InvalidArgs, QStringLiteral("No such coordinate type"));
+    const Pixels pixels(target, coordinateTypeOf(message));
+    if (member == QLatin1String("GetExtents")) {
         connection.send(message.createReply(QVariant::fromValue(pixels.of(target.rect()))));
-        return true;
+        return;
     }
-    if (component && (member == QLatin1String("GetPosition") || member == QLatin1String("GetSize"))) {
-        const bool position = member == QLatin1String("GetPosition");
-        const Pixels pixels(target, position ? arguments.at(0).toUInt() : 0);
-        if (!pixels.known())
-            return refuse(message, connection, QDBusError::InvalidArgs, QStringLiteral("No such coordinate type"));
+    if (member == QLatin1String("GetPosition") || member == QLatin1String("GetSize")) {
         const Extents e = pixels.of(target.rect());
-        connection.send(message.createReply(position ? QList<QVariant>{e.x, e.y} : QList<QVariant>{e.width, e.height}));
-        return true;
+        connection.send(message.createReply(member == QLatin1String("GetPosition") ? QList<QVariant>{e.x, e.y}
+                                                                                  : QList<QVariant>{e.width, e.height}));
+        return;
     }
-    if (text && !component && (member == QLatin1String("GetCharacterExtents") || member == QLatin1String("GetRangeExtents"))) {
-        const bool range = member == QLatin1String("GetRangeExtents");
-        const Pixels pixels(target, arguments.at(range ? 2 : 1).toUInt());
-        if (!pixels.known())
-            return refuse(message, connection, QDBusError::InvalidArgs, QStringLiteral("No such coordinate type"));
+    if (QAccessibleTextInterface* text = target.textInterface();
+        member == QLatin1String("GetCharacterExtents") || member == QLatin1String("GetRangeExtents")) {
         QDBusMessage clamped = message;  // offsets inside the text, a range in order
         clampOffsets(clamped, *text);
-        const QList<QVariant> offsets = clamped.arguments();
-        const int start = offsets.at(0).toInt();
-        reply4(pixels.of(range ? rangeRect(start, offsets.at(1).toInt()) : text->characterRect(start)));
-        return true;
+        const int start = clamped.arguments().at(0).toInt();
+        const int end = clamped.arguments().at(1).toInt();
+        // A range on an edit's one line spans from its first character's
+        // box to its last one's, however long it is.
+        const QRect box = member == QLatin1String("GetRangeExtents") && end > start
+                            ? text->characterRect(start) | text->characterRect(end - 1)
+                            : text->characterRect(start);
+        const Extents e = pixels.of(box);
+        connection.send(message.createReply(QList<QVariant>{e.x, e.y, e.width, e.height}));
+        return;
     }
-    // A point given: passed on as Qt has it.
-    const bool atPoint = (component && (member == QLatin1String("Contains") || member == QLatin1String("GetAccessibleAtPoint")))
-                      || (text && !component && member == QLatin1String("GetOffsetAtPoint"));
-    if (!atPoint)
-        return false;
-    const Pixels pixels(target, arguments.at(2).toUInt());
-    if (!pixels.known())
-        return refuse(message, connection, QDBusError::InvalidArgs, QStringLiteral("No such coordinate type"));
-    // Qt's bridge takes screen positions only as Qt has them on the screen.
+    // A point given: passed on as Qt has it on the screen, the only way Qt's
+    // bridge takes screen positions.
     const QPoint point = pixels.scaled(arguments.at(0).toInt(), arguments.at(1).toInt());
     QDBusMessage passed = message;
     passed.setArguments({point.x(), point.y(), 0u});
     bridge_->handleMessage(passed, connection);
-    return true;
 }
 
 void answerWaitingCall()
