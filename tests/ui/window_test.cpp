@@ -21,10 +21,13 @@
 #include <QScreen>
 #include <QWindow>
 #include <QTest>
+#include <QTestEventList>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -99,6 +102,130 @@ bool isClickEvent(QEvent* event)
 
 bool isFocusIn(QEvent* event) { return event->type() == QEvent::FocusIn; }
 
+// An input that Qt's event lists have no event for, as one more event of a
+// row's list: `send` is given the control that the row's events go to.
+class Input : public QTestEvent {
+public:
+    explicit Input(std::function<void(QWidget*)> send) : send_(std::move(send)) {}
+    void simulate(QWidget* control) override { send_(control); }
+    QTestEvent* clone() const override { return new Input(*this); }
+
+private:
+    std::function<void(QWidget*)> send_;
+};
+
+QTestEventList inputs(std::initializer_list<QTestEvent*> events)
+{
+    QTestEventList list;
+    for (QTestEvent* event : events)
+        list.append(event);
+    return list;
+}
+
+QTestEventList keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTestEventList list;
+    list.addKeyClick(key, modifiers);
+    return list;
+}
+
+QTestEventList mouseClick()
+{
+    QTestEventList list;
+    list.addMouseClick(Qt::LeftButton);
+    return list;
+}
+
+// Assistive technology asks for the focus to move to the control (a
+// screen reader's "grab focus").
+QTestEvent* focusAction()
+{
+    return new Input([](QWidget* control) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    });
+}
+
+// The program moves the focus itself.
+QTestEvent* setFocus()
+{
+    return new Input([](QWidget* control) { control->setFocus(Qt::OtherFocusReason); });
+}
+
+// Assistive technology's edits of the control's text, each by its offsets.
+QTestEvent* deleteText(int start, int end)
+{
+    return new Input([=](QWidget* control) {
+        QAccessible::queryAccessibleInterface(control)->editableTextInterface()->deleteText(start, end);
+    });
+}
+
+QTestEvent* insertText(int at, const QString& text)
+{
+    return new Input([=](QWidget* control) {
+        QAccessible::queryAccessibleInterface(control)->editableTextInterface()->insertText(at, text);
+    });
+}
+
+QTestEvent* replaceText(int start, int end, const QString& text)
+{
+    return new Input([=](QWidget* control) {
+        QAccessible::queryAccessibleInterface(control)->editableTextInterface()->replaceText(start, end, text);
+    });
+}
+
+QTestEvent* setValue(const QString& text)
+{
+    return new Input(
+        [=](QWidget* control) { QAccessible::queryAccessibleInterface(control)->setText(QAccessible::Value, text); });
+}
+
+// Drops `text` at the end of the control, as a drag from another program
+// does.
+QTestEvent* drop(const QString& text)
+{
+    return new Input([text](QWidget* control) {
+        QMimeData data;
+        data.setText(text);
+        const QPointF at(control->width() - 4, control->height() / 2);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(control, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(control, &dropped);
+    });
+}
+
+// Opens the control's context menu from the keyboard and chooses Paste.
+QTestEvent* menuPaste()
+{
+    return new Input([](QWidget* control) {
+        const auto chosen = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [chosen] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+                if (action->text().startsWith("&Paste")) {
+                    action->trigger();
+                    *chosen = true;
+                }
+            if (menu)
+                menu->close();
+        });
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5), control->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(control, &request);
+        QVERIFY2(*chosen, "no menu with Paste opened");
+    });
+}
+
+// A mouse event at `at` in the control, through its window as the platform
+// delivers it: Qt adds the context menu and the double click on its way to
+// the widget, which an event sent to the widget itself never brings.
+QTestEvent* throughWindow(QTest::MouseAction action, Qt::MouseButton button, QPoint at)
+{
+    return new Input([=](QWidget* control) {
+        QTest::mouseEvent(action, control->window()->windowHandle(), button, {}, control->mapTo(control->window(), at));
+    });
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -114,17 +241,9 @@ class WindowTest : public QObject {
         for (int i = 0; i < 4; ++i)
             edits()[std::size_t(i)]->setText(values[i]);
     }
-    // Drops `text` at the end of `edit`, as a drag from another program does.
-    static void dropOn(TEdit& edit, const QString& text)
-    {
-        QMimeData data;
-        data.setText(text);
-        const QPointF at(edit.width() - 4, edit.height() / 2);
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(&edit, &enter);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(&edit, &drop);
-    }
+    // The control of the form named `name`, for a row that names the
+    // control its events go to.
+    QWidget* control(const QString& name) const { return form->findChild<QWidget*>(name); }
     // Moves the focus to `edit` by clicking it, as a user would.
     void clickInto(TEdit& edit)
     {
@@ -254,20 +373,19 @@ private slots:
     // reader hears it, whatever left it.
     void aRefusalWithoutABoxShowsWhy_data()
     {
-        QTest::addColumn<QString>("route");
-        QTest::newRow("Tab") << "Tab";
-        QTest::newRow("click") << "click";
+        QTest::addColumn<QString>("to");  // the control the events go to
+        QTest::addColumn<QTestEventList>("events");
+        QTest::newRow("Tab") << "edNeoDekadni" << keyClick(Qt::Key_Tab);
+        QTest::newRow("click") << "edBinarni" << mouseClick();
     }
     void aRefusalWithoutABoxShowsWhy()
     {
-        QFETCH(QString, route);
+        QFETCH(QString, to);
+        QFETCH(QTestEventList, events);
         QToolTip::hideText();
         clickInto(form->edNeoDekadni);
         form->edNeoDekadni.setText("70000");
-        if (route == "Tab")
-            QTest::keyClick(&form->edNeoDekadni, Qt::Key_Tab);
-        else
-            QTest::mouseClick(&form->edBinarni, Qt::LeftButton);
+        events.simulate(control(to));
         QCOMPARE(QApplication::focusWidget(), &form->edNeoDekadni);
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), QString::fromUtf8("70000 does not fit: Neoznacen dekadni takes 0 \u2026 65535"));
@@ -292,31 +410,33 @@ private slots:
     // with the button held, nor the second press of a double click.
     void nothingOfARefusedClickReachesTheOtherField_data()
     {
-        QTest::addColumn<Qt::MouseButton>("button");
-        QTest::addColumn<bool>("twice");
-        QTest::newRow("left") << Qt::LeftButton << false;
-        QTest::newRow("middle") << Qt::MiddleButton << false;
-        QTest::newRow("right") << Qt::RightButton << false;
-        QTest::newRow("double") << Qt::LeftButton << true;
-        QTest::newRow("right double") << Qt::RightButton << true;
+        QTest::addColumn<QTestEventList>("events");  // on the hex field
+        // Pressed, dragged with the button held and released, as a hurried
+        // click is.
+        const auto click = [](Qt::MouseButton button) {
+            return inputs({throughWindow(QTest::MousePress, button, {20, 10}),
+                           throughWindow(QTest::MouseMove, button, {60, 10}),
+                           throughWindow(QTest::MouseRelease, button, {60, 10})});
+        };
+        const auto doubleClick = [&click](Qt::MouseButton button) {
+            QTestEventList events = click(button);
+            events.append(throughWindow(QTest::MouseDClick, button, {60, 10}));
+            return events;
+        };
+        QTest::newRow("left") << click(Qt::LeftButton);
+        QTest::newRow("middle") << click(Qt::MiddleButton);
+        QTest::newRow("right") << click(Qt::RightButton);
+        QTest::newRow("double") << doubleClick(Qt::LeftButton);
+        QTest::newRow("right double") << doubleClick(Qt::RightButton);
     }
     void nothingOfARefusedClickReachesTheOtherField()
     {
-        QFETCH(Qt::MouseButton, button);
-        QFETCH(bool, twice);
+        QFETCH(QTestEventList, events);
         clickInto(form->edBinarni);
         form->edBinarni.setText(QString(17, u'1'));
         const EventCounter reached(&form->edHex, isClickEvent);
         const PopupCloser menus;
-        // Through the window, as the platform delivers a click: Qt adds the
-        // context menu and the double click on its way to the widget.
-        QWindow* window = form->windowHandle();
-        const QPoint at = form->edHex.mapTo(form.get(), QPoint(20, 10));
-        QTest::mousePress(window, button, {}, at);
-        QTest::mouseMove(window, at + QPoint(40, 0));
-        QTest::mouseRelease(window, button, {}, at + QPoint(40, 0));
-        if (twice)
-            QTest::mouseDClick(window, button, {}, at + QPoint(40, 0));
+        events.simulate(&form->edHex);
         QTest::qWait(20);
         QCOMPARE(reached.count, 0);
         QCOMPARE(menus.opened, 0);
@@ -348,28 +468,24 @@ private slots:
 
     // The context menu is the keyboard's too: Shift+F10 opens it, as the
     // Menu key does; F10 alone and Ctrl+Shift+F10 do not.
+    void theKeyboardOpensTheContextMenu_data()
+    {
+        QTest::addColumn<QTestEventList>("events");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Shift+F10") << keyClick(Qt::Key_F10, Qt::ShiftModifier) << true;
+        QTest::newRow("F10") << keyClick(Qt::Key_F10) << false;
+        QTest::newRow("Ctrl+Shift+F10") << keyClick(Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::newRow("Shift+F10 on the keypad") << keyClick(Qt::Key_F10, Qt::ShiftModifier | Qt::KeypadModifier) << true;
+    }
     void theKeyboardOpensTheContextMenu()
     {
+        QFETCH(QTestEventList, events);
+        QFETCH(bool, opens);
         clickInto(form->edHex);
         const PopupCloser menus;
-        const struct {
-            Qt::Key key;
-            Qt::KeyboardModifiers modifiers;
-            int opened;
-        } keys[] = {
-            {Qt::Key_F10, Qt::ShiftModifier, 1},
-            {Qt::Key_F10, Qt::NoModifier, 1},
-            {Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier, 1},
-            {Qt::Key_F10, Qt::ShiftModifier | Qt::KeypadModifier, 2},
-        };
-        for (const auto& k : keys) {
-            QTest::keyClick(&form->edHex, k.key, k.modifiers);
-            QTRY_COMPARE(menus.opened, k.opened);
-            // Back once the menu's window is gone, before the next key: on
-            // a busy machine under Qt 6.8, the focus did not come back after
-            // two menus opened one straight after the other.
-            QTRY_COMPARE(QApplication::focusWidget(), &form->edHex);
-        }
+        events.simulate(&form->edHex);
+        QTRY_COMPARE(menus.opened, opens ? 1 : 0);
+        QTRY_COMPARE(QApplication::focusWidget(), &form->edHex);
     }
 
     // The focus can reach a field around the form: a screen reader's "grab
@@ -377,18 +493,20 @@ private slots:
     // as for a Tab.
     void focusMovedAroundTheFormStillRunsTheExit_data()
     {
-        QTest::addColumn<bool>("byScreenReader");
+        QTest::addColumn<QTestEventList>("events");  // on the hex field
         QTest::addColumn<QString>("signedText");
         QTest::addColumn<bool>("announced");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("screen reader, fits") << true << "-1" << false
+        QTest::newRow("screen reader, fits") << inputs({focusAction()}) << "-1" << false
                                              << QStringList({"-1", "65535", "1111111111111111", "FFFF"});
-        QTest::newRow("screen reader, overflow") << true << "40000" << true << QStringList({"40000", "0", "0", "0"});
-        QTest::newRow("setFocus, overflow") << false << "40000" << true << QStringList({"40000", "0", "0", "0"});
+        QTest::newRow("screen reader, overflow") << inputs({focusAction()}) << "40000" << true
+                                                 << QStringList({"40000", "0", "0", "0"});
+        QTest::newRow("setFocus, overflow") << inputs({setFocus()}) << "40000" << true
+                                            << QStringList({"40000", "0", "0", "0"});
     }
     void focusMovedAroundTheFormStillRunsTheExit()
     {
-        QFETCH(bool, byScreenReader);
+        QFETCH(QTestEventList, events);
         QFETCH(QString, signedText);
         QFETCH(bool, announced);
         QFETCH(QStringList, after);
@@ -396,12 +514,7 @@ private slots:
         SeenBox box;
         if (announced)
             closeNextBox(box, Qt::Key_Return);
-        if (byScreenReader) {
-            QAccessibleInterface* hex = QAccessible::queryAccessibleInterface(&form->edHex);
-            hex->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
-        } else {
-            form->edHex.setFocus(Qt::OtherFocusReason);
-        }
+        events.simulate(&form->edHex);
         QTRY_COMPARE(exits["edDekadni"], 1);
         QCOMPARE(box.seen, announced);
         QCOMPARE(box.text, announced ? "Prekoracenje" : "");
@@ -822,18 +935,20 @@ private slots:
     // its exit reads it, whichever route leaves it.
     void composedTextGoesInBeforeTheExit_data()
     {
-        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("to");  // the control the events go to
+        QTest::addColumn<QTestEventList>("events");
         QTest::addColumn<QString>("composed");
         QTest::addColumn<QString>("left");
         for (const auto& [composed, left] : {std::pair("34", "1234"), std::pair("3x4", "12")}) {
-            QTest::addRow("Tab, %s", composed) << "Tab" << composed << left;
-            QTest::addRow("click on Konvert, %s", composed) << "click" << composed << left;
-            QTest::addRow("screen reader, %s", composed) << "screen reader" << composed << left;
+            QTest::addRow("Tab, %s", composed) << "edNeoDekadni" << keyClick(Qt::Key_Tab) << composed << left;
+            QTest::addRow("click on Konvert, %s", composed) << "Button1" << mouseClick() << composed << left;
+            QTest::addRow("screen reader, %s", composed) << "edHex" << inputs({focusAction()}) << composed << left;
         }
     }
     void composedTextGoesInBeforeTheExit()
     {
-        QFETCH(QString, route);
+        QFETCH(QString, to);
+        QFETCH(QTestEventList, events);
         QFETCH(QString, composed);
         QFETCH(QString, left);
         clickInto(form->edNeoDekadni);
@@ -841,14 +956,7 @@ private slots:
         QInputMethodEvent composing(composed, {});
         QApplication::sendEvent(&form->edNeoDekadni, &composing);
         QCOMPARE(form->edNeoDekadni.text(), "12");  // not yet committed
-        if (route == "Tab") {
-            QTest::keyClick(&form->edNeoDekadni, Qt::Key_Tab);
-        } else if (route == "click") {
-            QTest::mouseClick(&form->Button1, Qt::LeftButton);
-        } else {
-            QAccessibleInterface* hex = QAccessible::queryAccessibleInterface(&form->edHex);
-            hex->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
-        }
+        events.simulate(control(to));
         QTRY_COMPARE(exits["edNeoDekadni"], 1);
         const int word = left.toInt();
         QCOMPARE(texts(), QStringList({left, left, QString::number(word, 2).rightJustified(16, u'0'),
@@ -883,50 +991,35 @@ private slots:
     void pastesIntoBinaryAndHexKeepTheDigits_data()
     {
         QTest::addColumn<int>("field");
-        QTest::addColumn<bool>("byMenu");
+        QTest::addColumn<QTestEventList>("events");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("received");
-        QTest::newRow("binary, Shift+Insert") << 2 << false << "1111 0000 1010 0101" << "1111000010100101";
-        QTest::newRow("binary, menu") << 2 << true << " 0b1_0 " << "10";
-        QTest::newRow("hex, Shift+Insert") << 3 << false << "0xFF" << "FF";
-        QTest::newRow("hex, menu") << 3 << true << "7fh" << "7f";
-        QTest::newRow("hex, not a notation") << 3 << false << "0x1G" << "0x1G";
-        QTest::newRow("signed, as pasted") << 0 << false << " $7FFF" << " $7FFF";
-        QTest::newRow("unsigned, as pasted") << 1 << true << "1 000" << "1 000";
+        const QTestEventList shiftInsert = keyClick(Qt::Key_Insert, Qt::ShiftModifier);
+        const QTestEventList menu = inputs({menuPaste()});
+        QTest::newRow("binary, Shift+Insert") << 2 << shiftInsert << "1111 0000 1010 0101" << "1111000010100101";
+        QTest::newRow("binary, menu") << 2 << menu << " 0b1_0 " << "10";
+        QTest::newRow("hex, Shift+Insert") << 3 << shiftInsert << "0xFF" << "FF";
+        QTest::newRow("hex, menu") << 3 << menu << "7fh" << "7f";
+        QTest::newRow("hex, not a notation") << 3 << shiftInsert << "0x1G" << "0x1G";
+        QTest::newRow("signed, as pasted") << 0 << shiftInsert << " $7FFF" << " $7FFF";
+        QTest::newRow("unsigned, as pasted") << 1 << menu << "1 000" << "1 000";
         // A copied cell or line brings its line break, which a field leaves out.
-        QTest::newRow("signed, a line") << 0 << false << "12\r\n" << "12";
-        QTest::newRow("unsigned, two lines") << 1 << true << "65535\n1" << "65535";
-        QTest::newRow("binary, a line") << 2 << false << "1111 0000\r\n1010" << "11110000";
-        QTest::newRow("hex, a line") << 3 << true << "0xFF\r" << "FF";
+        QTest::newRow("signed, a line") << 0 << shiftInsert << "12\r\n" << "12";
+        QTest::newRow("unsigned, two lines") << 1 << menu << "65535\n1" << "65535";
+        QTest::newRow("binary, a line") << 2 << shiftInsert << "1111 0000\r\n1010" << "11110000";
+        QTest::newRow("hex, a line") << 3 << menu << "0xFF\r" << "FF";
     }
     void pastesIntoBinaryAndHexKeepTheDigits()
     {
         QFETCH(int, field);
-        QFETCH(bool, byMenu);
+        QFETCH(QTestEventList, events);
         QFETCH(QString, pasted);
         QFETCH(QString, received);
         TEdit& edit = *edits()[std::size_t(field)];
         clickInto(edit);
         edit.selectAll();
         QApplication::clipboard()->setText(pasted);
-        if (byMenu) {
-            bool triggered = false;
-            QTimer::singleShot(0, [&triggered] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                for (QAction* action : menu ? menu->actions() : QList<QAction*>())
-                    if (action->text().startsWith("&Paste")) {
-                        action->trigger();
-                        triggered = true;
-                    }
-                if (menu)
-                    menu->close();
-            });
-            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5), edit.mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(&edit, &request);
-            QVERIFY(triggered);
-        } else {
-            QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier);
-        }
+        events.simulate(&edit);
         QCOMPARE(edit.text(), received);
     }
 
@@ -948,49 +1041,36 @@ private slots:
     // takes is printed.
     void pastesOverTheLimitAreRefusedWhole_data()
     {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<QString>("text");  // on the clipboard, or dropped
+        QTest::addColumn<QTestEventList>("events");
         QTest::addColumn<bool>("pasted");
-        QTest::addColumn<QString>("character");
-        for (const char* route : {"Shift+Insert", "menu", "drop"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1, over").arg(route))) << QString(route) << TEdit::PasteLimit + 1 << false << "1";
-            QTest::newRow(qPrintable(QStringLiteral("%1, at the limit").arg(route))) << QString(route) << TEdit::PasteLimit << true
-                                                                                     << "1";
-        }
+        const QString over(TEdit::PasteLimit + 1, u'1');
+        const QString atTheLimit(TEdit::PasteLimit, u'1');
+        const QTestEventList shiftInsert = keyClick(Qt::Key_Insert, Qt::ShiftModifier);
+        const QTestEventList menu = inputs({menuPaste()});
+        QTest::newRow("Shift+Insert, over") << over << shiftInsert << false;
+        QTest::newRow("Shift+Insert, at the limit") << atTheLimit << shiftInsert << true;
+        QTest::newRow("menu, over") << over << menu << false;
+        QTest::newRow("menu, at the limit") << atTheLimit << menu << true;
+        QTest::newRow("drop, over") << over << inputs({drop(over)}) << false;
+        QTest::newRow("drop, at the limit") << atTheLimit << inputs({drop(atTheLimit)}) << true;
         // Counted in characters, not in UTF-16 units: an emoji takes two.
         const QString emoji = QStringLiteral("\U0001F600");
-        QTest::newRow("emoji at the limit") << "Shift+Insert" << TEdit::PasteLimit << true << emoji;
-        QTest::newRow("emoji over the limit") << "Shift+Insert" << TEdit::PasteLimit + 1 << false << emoji;
+        QTest::newRow("emoji at the limit") << emoji.repeated(TEdit::PasteLimit) << shiftInsert << true;
+        QTest::newRow("emoji over the limit") << emoji.repeated(TEdit::PasteLimit + 1) << shiftInsert << false;
     }
     void pastesOverTheLimitAreRefusedWhole()
     {
-        QFETCH(QString, route);
-        QFETCH(qsizetype, length);
+        QFETCH(QString, text);
+        QFETCH(QTestEventList, events);
         QFETCH(bool, pasted);
-        QFETCH(QString, character);
         clickInto(form->edBinarni);
         form->edBinarni.setText("1");
-        const QString text = character.repeated(length);
         QApplication::clipboard()->setText(text);
         QElapsedTimer took;
         took.start();
-        if (route == "Shift+Insert") {
-            QTest::keyClick(&form->edBinarni, Qt::Key_Insert, Qt::ShiftModifier);
-        } else if (route == "menu") {
-            QTimer::singleShot(0, [] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                for (QAction* action : menu ? menu->actions() : QList<QAction*>())
-                    if (action->text().startsWith("&Paste"))
-                        action->trigger();
-                if (menu)
-                    menu->close();
-            });
-            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5), form->edBinarni.mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(&form->edBinarni, &request);
-        } else {
-            dropOn(form->edBinarni, text);
-        }
-        qInfo("%s of %lld characters: %.1f ms", qPrintable(route), static_cast<long long>(length),
+        events.simulate(&form->edBinarni);
+        qInfo("%s, %lld UTF-16 units: %.1f ms", QTest::currentDataTag(), static_cast<long long>(text.size()),
               double(took.nsecsElapsed()) / 1e6);
         QCOMPARE(form->edBinarni.text(), pasted ? "1" + text : "1");
         QTest::qWait(10);
@@ -1005,7 +1085,7 @@ private slots:
     {
         clickInto(form->edBinarni);
         form->edBinarni.setText(QString(17, u'1'));
-        dropOn(form->edHex, "AB");
+        inputs({drop("AB")}).simulate(&form->edHex);
         QCOMPARE(exits["edBinarni"], 1);
         QCOMPARE(QApplication::focusWidget(), &form->edBinarni);
         QCOMPARE(form->edHex.text(), "0000");
@@ -1110,65 +1190,58 @@ private slots:
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QPoint>("selected");  // anchor, cursor
-        QTest::addColumn<QString>("call");
-        QTest::addColumn<int>("start");
-        QTest::addColumn<int>("end");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QTestEventList>("events");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QPoint>("selectedAfter");
         const QString huge(TEdit::PasteLimit + 1, u'1');
-        QTest::newRow("delete an empty range") << 1 << "12345" << QPoint(5, 5) << "delete" << 2 << 2 << "" << "12345" << QPoint(5, 5);
-        QTest::newRow("delete an empty range at 0") << 1 << "12345" << QPoint(0, 5) << "delete" << 0 << 0 << "" << "12345"
-                                                    << QPoint(0, 5);
-        QTest::newRow("delete a range") << 1 << "12345" << QPoint(5, 5) << "delete" << 1 << 3 << "" << "145" << QPoint(3, 3);
-        QTest::newRow("delete to the end") << 1 << "12345" << QPoint(0, 0) << "delete" << 3 << -1 << "" << "123" << QPoint(0, 0);
-        QTest::newRow("delete before a selection") << 1 << "12345" << QPoint(3, 5) << "delete" << 0 << 1 << "" << "2345"
-                                                   << QPoint(2, 4);
-        QTest::newRow("delete in a selection") << 1 << "12345" << QPoint(4, 0) << "delete" << 1 << 2 << "" << "1345"
-                                               << QPoint(3, 0);
-        QTest::newRow("delete, offsets reversed") << 1 << "12345" << QPoint(5, 5) << "delete" << 4 << 1 << "" << "15"
-                                                  << QPoint(2, 2);
-        QTest::newRow("insert after a selection") << 1 << "123" << QPoint(0, 3) << "insert" << 3 << 0 << "4" << "1234"
-                                                  << QPoint(0, 3);
-        QTest::newRow("insert before a selection") << 0 << "123" << QPoint(0, 3) << "insert" << 0 << 0 << "-" << "-123"
-                                                   << QPoint(1, 4);
-        QTest::newRow("insert into a selection") << 1 << "123" << QPoint(3, 0) << "insert" << 1 << 0 << "9" << "1923"
-                                                 << QPoint(4, 0);
-        QTest::newRow("insert at the cursor") << 1 << "123" << QPoint(1, 1) << "insert" << 1 << 0 << "9" << "1923" << QPoint(2, 2);
-        QTest::newRow("insert after the cursor") << 1 << "123" << QPoint(1, 1) << "insert" << 2 << 0 << "9" << "1293"
-                                                 << QPoint(1, 1);
-        QTest::newRow("insert, cleaned") << 2 << "11" << QPoint(0, 2) << "insert" << 1 << 0 << "0b00" << "1001" << QPoint(0, 4);
-        QTest::newRow("replace") << 3 << "ABCD" << QPoint(4, 4) << "replace" << 1 << 3 << "0xF" << "AFD" << QPoint(2, 2);
-        QTest::newRow("set the text") << 1 << "12" << QPoint(0, 2) << "set" << 0 << 0 << "77" << "77" << QPoint(2, 2);
-        QTest::newRow("refused set") << 1 << "12" << QPoint(2, 1) << "set" << 0 << 0 << huge << "12" << QPoint(2, 1);
-        QTest::newRow("refused insert") << 1 << "12" << QPoint(0, 2) << "insert" << 1 << 0 << huge << "12" << QPoint(0, 2);
-        QTest::newRow("refused replace") << 1 << "123" << QPoint(3, 3) << "replace" << 0 << 1 << huge << "123" << QPoint(3, 3);
+        QTest::newRow("delete an empty range") << 1 << "12345" << QPoint(5, 5) << inputs({deleteText(2, 2)})
+                                               << "12345" << QPoint(5, 5);
+        QTest::newRow("delete an empty range at 0") << 1 << "12345" << QPoint(0, 5) << inputs({deleteText(0, 0)})
+                                                    << "12345" << QPoint(0, 5);
+        QTest::newRow("delete a range") << 1 << "12345" << QPoint(5, 5) << inputs({deleteText(1, 3)})
+                                        << "145" << QPoint(3, 3);
+        QTest::newRow("delete to the end") << 1 << "12345" << QPoint(0, 0) << inputs({deleteText(3, -1)})
+                                           << "123" << QPoint(0, 0);
+        QTest::newRow("delete before a selection") << 1 << "12345" << QPoint(3, 5) << inputs({deleteText(0, 1)})
+                                                   << "2345" << QPoint(2, 4);
+        QTest::newRow("delete in a selection") << 1 << "12345" << QPoint(4, 0) << inputs({deleteText(1, 2)})
+                                               << "1345" << QPoint(3, 0);
+        QTest::newRow("delete, offsets reversed") << 1 << "12345" << QPoint(5, 5) << inputs({deleteText(4, 1)})
+                                                  << "15" << QPoint(2, 2);
+        QTest::newRow("insert after a selection") << 1 << "123" << QPoint(0, 3) << inputs({insertText(3, "4")})
+                                                  << "1234" << QPoint(0, 3);
+        QTest::newRow("insert before a selection") << 0 << "123" << QPoint(0, 3) << inputs({insertText(0, "-")})
+                                                   << "-123" << QPoint(1, 4);
+        QTest::newRow("insert into a selection") << 1 << "123" << QPoint(3, 0) << inputs({insertText(1, "9")})
+                                                 << "1923" << QPoint(4, 0);
+        QTest::newRow("insert at the cursor") << 1 << "123" << QPoint(1, 1) << inputs({insertText(1, "9")})
+                                              << "1923" << QPoint(2, 2);
+        QTest::newRow("insert after the cursor") << 1 << "123" << QPoint(1, 1) << inputs({insertText(2, "9")})
+                                                 << "1293" << QPoint(1, 1);
+        QTest::newRow("insert, cleaned") << 2 << "11" << QPoint(0, 2) << inputs({insertText(1, "0b00")})
+                                         << "1001" << QPoint(0, 4);
+        QTest::newRow("replace") << 3 << "ABCD" << QPoint(4, 4) << inputs({replaceText(1, 3, "0xF")})
+                                 << "AFD" << QPoint(2, 2);
+        QTest::newRow("set the text") << 1 << "12" << QPoint(0, 2) << inputs({setValue("77")}) << "77" << QPoint(2, 2);
+        QTest::newRow("refused set") << 1 << "12" << QPoint(2, 1) << inputs({setValue(huge)}) << "12" << QPoint(2, 1);
+        QTest::newRow("refused insert") << 1 << "12" << QPoint(0, 2) << inputs({insertText(1, huge)})
+                                        << "12" << QPoint(0, 2);
+        QTest::newRow("refused replace") << 1 << "123" << QPoint(3, 3) << inputs({replaceText(0, 1, huge)})
+                                         << "123" << QPoint(3, 3);
     }
     void assistiveTechnologyEditsOnlyWhatTheyName()
     {
         QFETCH(int, field);
         QFETCH(QString, before);
         QFETCH(QPoint, selected);
-        QFETCH(QString, call);
-        QFETCH(int, start);
-        QFETCH(int, end);
-        QFETCH(QString, text);
+        QFETCH(QTestEventList, events);
         QFETCH(QString, after);
         QFETCH(QPoint, selectedAfter);
         TEdit& edit = *edits()[std::size_t(field)];
         clickInto(edit);
         edit.setText(before);
         edit.setSelection(selected.x(), selected.y() - selected.x());
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&edit);
-        QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
-        if (call == "delete")
-            editable->deleteText(start, end);
-        else if (call == "insert")
-            editable->insertText(start, text);
-        else if (call == "replace")
-            editable->replaceText(start, end, text);
-        else
-            accessible->setText(QAccessible::Value, text);
+        events.simulate(&edit);
         QToolTip::hideText();
         QCOMPARE(edit.text(), after);
         const int anchor = edit.hasSelectedText() && edit.cursorPosition() == edit.selectionStart() ? edit.selectionEnd()
