@@ -102,6 +102,19 @@ bool isClickEvent(QEvent* event)
 
 bool isFocusIn(QEvent* event) { return event->type() == QEvent::FocusIn; }
 
+// Whether every event posted until now has been delivered, which a marker
+// posted now proves once it arrives: Qt delivers posted events in order.
+// What an input brings about later (a refusal's tooltip, shown once the
+// event is over; a settled focus move) is posted while it is handled, so a
+// check that something did not happen waits for this first: checked at
+// once, it would pass before the input had any chance to act.
+[[nodiscard]] bool postedEventsDelivered()
+{
+    const auto delivered = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(qApp, [delivered] { *delivered = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return *delivered; });
+}
+
 // An input that Qt's event lists have no event for, as one more event of a
 // row's list: `send` is given the control that the row's events go to.
 class Input : public QTestEvent {
@@ -349,6 +362,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QVERIFY(!QApplication::activeModalWidget());
         form->activateWindow();
+        // Active again: the focus has left the form and come back, so an
+        // exit that either brought would have run by now.
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QCOMPARE(QApplication::focusWidget(), &form->edDekadni);
         QVERIFY(exits.empty());
@@ -437,8 +452,11 @@ private slots:
         const EventCounter reached(&form->edHex, isClickEvent);
         const PopupCloser menus;
         events.simulate(&form->edHex);
-        QTest::qWait(20);
+        // Nothing must reach the hex field, nor any menu open, from what the
+        // click brought about later either.
+        QVERIFY(postedEventsDelivered());
         QCOMPARE(reached.count, 0);
+        QVERIFY(!QApplication::activePopupWidget());
         QCOMPARE(menus.opened, 0);
         QVERIFY(exits["edBinarni"] >= 1);  // each press is an attempt of its own
         QCOMPARE(QApplication::focusWidget(), &form->edBinarni);
@@ -484,7 +502,15 @@ private slots:
         clickInto(form->edHex);
         const PopupCloser menus;
         events.simulate(&form->edHex);
-        QTRY_COMPARE(menus.opened, opens ? 1 : 0);
+        if (opens) {
+            QTRY_COMPARE(menus.opened, 1);
+        } else {
+            // No menu at once proves nothing: one opened by a call the key
+            // posted would come later, so the key's aftermath is waited for.
+            QVERIFY(postedEventsDelivered());
+            QVERIFY(!QApplication::activePopupWidget());
+            QCOMPARE(menus.opened, 0);
+        }
         QTRY_COMPARE(QApplication::focusWidget(), &form->edHex);
     }
 
@@ -1073,10 +1099,15 @@ private slots:
         qInfo("%s, %lld UTF-16 units: %.1f ms", QTest::currentDataTag(), static_cast<long long>(text.size()),
               double(took.nsecsElapsed()) / 1e6);
         QCOMPARE(form->edBinarni.text(), pasted ? "1" + text : "1");
-        QTest::qWait(10);
-        QCOMPARE(QToolTip::isVisible(), !pasted);
-        if (!pasted)
+        if (pasted) {
+            // The reason for a refusal is shown once the event is over: none
+            // is shown later either.
+            QVERIFY(postedEventsDelivered());
+            QVERIFY(!QToolTip::isVisible());
+        } else {
+            QTRY_VERIFY(QToolTip::isVisible());
             QVERIFY2(QToolTip::text().contains(QString::number(TEdit::PasteLimit)), qPrintable(QToolTip::text()));
+        }
         QToolTip::hideText();
     }
 
