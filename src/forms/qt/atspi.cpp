@@ -345,7 +345,7 @@ private:
         QAccessibleTextInterface* text = nullptr;  // when the call is about the target's text
         TEdit* edit = nullptr;                     // when the target is one
         TButton* button = nullptr;                 // when the target is one
-        std::optional<QString> written;            // what a write puts in, when it says
+        QString written;                           // what a write puts in; none for an erasure
     };
 
     // The error the call is answered with, if the bridge must not see it.
@@ -545,9 +545,7 @@ bool AtSpiGate::admit(const Route& route, const QDBusMessage& message, const QDB
         return enterWaiting(message, connection, [&] { return route.button->clickFromOutside(); });
     case Route::Write:
     case Route::Insert:
-        return enterWaiting(message, connection, [&] {
-            return route.written ? route.edit->enterFromOutside(*route.written) : route.edit->enterFromOutside();
-        });
+        return enterWaiting(message, connection, [&] { return route.edit->enterFromOutside(route.written); });
     default:
         return true;
     }
@@ -592,7 +590,7 @@ bool AtSpiGate::deliver(const Route& route, const QDBusMessage& message, const Q
     if (route.text)
         clampOffsets(passed, *route.text);
     if (route.way == Route::Insert) {
-        connection.send(message.createReply(route.edit->insertText(passed.arguments().at(0).toInt(), *route.written)));
+        connection.send(message.createReply(route.edit->insertText(passed.arguments().at(0).toInt(), route.written)));
         return true;
     }
     return bridge_->handleMessage(passed, connection);
