@@ -313,7 +313,9 @@ Q_DECLARE_METATYPE(ObjectReference)
 // A call takes three steps, as handleMessage shows: validation refuses what
 // the bridge would misread; routing says where the call goes and what it
 // names, and then sends it there; in between, admission runs the rules of
-// the form for a call that moves the focus, presses or writes.
+// the form for a call that moves the focus, presses or writes. Only the
+// first two are the gate's own, as they answer for Qt's bridge and the bus;
+// whether a call may act on the form, the rules of the form decide.
 class AtSpiGate : public QDBusVirtualObject {
 public:
     explicit AtSpiGate(QDBusVirtualObject* bridge) : QDBusVirtualObject(bridge), bridge_(bridge) {}
