@@ -16,9 +16,9 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-from session import (FIELDS, active, application, box, check_start_and_a_conversion, click, deselect, eventually,
-                     expect, field, find, focused, limit_time, menu_open, run_session, selection, start, texts, tooltip,
-                     xdotool)
+from session import (FIELDS, STEPS, active, application, box, check_start_and_a_conversion, click, deselect, eventually,
+                     expect, field, find, focused, keys_of, limit_time, menu_open, run_session, selection, start, take, texts,
+                     tooltip, whole, xdotool)
 
 konvert, icon_pixels = sys.argv[1], sys.argv[2]
 limit_time(120)
@@ -112,52 +112,55 @@ def session(app):
     runs = [tuple(field(app, name).queryText().getAttributeRun(0)[1:]) for name in FIELDS]
     expect("each field's text is one attribute run", runs, [(0, len(text)) for text in texts(app)])
 
-    xdotool("type", "70000")
-    xdotool("key", "Tab")
-    expect("... with the text selected", lambda: selection(app, FIELDS[1]), (0, 5))
-    expect("70000 is refused silently", (texts(app), box()), (["-1", "70000", "1111111111111111", "FFFF"], None))
-    expect("... the focus stays", focused(app), FIELDS[1])
-    expect("... and the reason shows under the field",
-           lambda: tooltip(app), "70000 does not fit: Neoznacen dekadni takes 0 … 65535")
+    refused, before = STEPS["over_unsigned"], texts(app)
+    take(app, refused)
+    expect("... with the text selected", lambda: selection(app, refused.focus), whole(refused.typed))
+    expect("70000 is refused silently", (texts(app), box()), (refused.after(before), None))
+    expect("... the focus stays", focused(app), refused.focus)
+    expect("... and the reason shows under the field", lambda: tooltip(app), refused.words)
     xdotool("key", "ctrl+F1")
     expect("Ctrl+F1 shows the field's hint", lambda: tooltip(app), "0 … 65535")
 
     xdotool("type", "12")
-    click(field(app, FIELDS[3]))
+    clicked = STEPS["hex_by_button"]
+    click(field(app, FIELDS[clicked.field]))
     xdotool("key", "End", "shift+Home")
-    xdotool("type", "7fff")
-    button = find(app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Konvert")
-    click(button)
-    expect("a click on Konvert leaves the hex field", lambda: texts(app), ["32767", "32767", "0111111111111111", "7fff"])
-    expect("... and the button has the focus", lambda: focused(app), "Konvert")
+    take(app, clicked)
+    expect("a click on Konvert leaves the hex field", lambda: texts(app), clicked.texts)
+    expect("... and the button has the focus", lambda: focused(app), clicked.focus)
 
     xdotool("key", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab")
     expect("Shift+Tab four times comes back to the signed field", lambda: focused(app), FIELDS[0])
-    xdotool("key", "BackSpace", "Tab")
-    expect("an empty signed field shows the error box", lambda: box(), ("konvert", "'' is not a valid integer value."))
+    empty = STEPS["empty_signed"]
+    # Shift+Tab through the binary field rewrote the hex field in capitals.
+    before = texts(app)
+    take(app, empty)
+    expect("an empty signed field shows the error box", lambda: box(), ("konvert", empty.words))
     expect("... which stands over the main window", transient_for(box_window()), int(main))
     xdotool("key", "Return")
-    expect("... and the focus is where it was going", lambda: (box(), focused(app)), (None, FIELDS[1]))
-    # Shift+Tab through the binary field rewrote the hex field in capitals.
-    expect("... which changes nothing", texts(app), ["", "32767", "0111111111111111", "7FFF"])
+    expect("... and the focus is where it was going", lambda: (box(), focused(app)), (None, empty.focus))
+    expect("... which changes nothing", texts(app), empty.after(before))
 
+    over = STEPS["over_signed"]
     xdotool("key", "shift+Tab")
-    xdotool("type", "99999")
-    eventually(lambda: texts(app)[0], "99999")
+    eventually(lambda: focused(app), FIELDS[over.field])  # the unsigned field left, its exit run
+    before = texts(app)
+    xdotool("type", over.typed)
+    eventually(lambda: texts(app)[over.field], over.typed)
     other = start("xmessage", "-geometry", "+600+500", "another application")
     xdotool("search", "--sync", "--name", "xmessage", "windowactivate", "--sync")
     eventually(lambda: active(app), False)
-    expect("switching away runs no handler", (texts(app), box()), (["99999", "32767", "0111111111111111", "7FFF"], None))
+    expect("switching away runs no handler", (texts(app), box()), (over.after(before), None))
     xdotool("search", "--name", "DAZUDOV IRIVEDAZOZ", "windowactivate", "--sync")
-    expect("coming back, the focus is still in the signed field", lambda: focused(app), FIELDS[0])
+    expect("coming back, the focus is still in the signed field", lambda: focused(app), FIELDS[over.field])
     other.kill()
 
-    xdotool("key", "Tab")
-    expect("leaving 99999 shows Prekoracenje", lambda: box(), ("konvert", "Prekoracenje"))
+    xdotool("key", *keys_of(over))
+    expect("leaving 40000 shows Prekoracenje", lambda: box(), ("konvert", over.words))
     xdotool("key", "Escape")
-    expect("... then the focus is back", lambda: (box(), focused(app)), (None, FIELDS[0]))
-    expect("... with 99999 selected", lambda: selection(app, FIELDS[0]), (0, 5))
-    expect("... and nothing changed", texts(app), ["99999", "32767", "0111111111111111", "7FFF"])
+    expect("... then the focus is back", lambda: (box(), focused(app)), (None, over.focus))
+    expect("... with 40000 selected", lambda: selection(app, over.focus), whole(over.typed))
+    expect("... and nothing changed", texts(app), over.after(before))
 
     expect("the window icon is the drawing, read back through X", icon_matches_drawing(main), True)
 
@@ -195,12 +198,14 @@ def session(app):
     eventually(menu_open, False)
 
     # A screen reader moving the focus runs the exit as a Tab would.
-    click(field(app, FIELDS[0]))
+    click(field(app, FIELDS[over.field]))
     xdotool("key", "End", "shift+Home")
-    xdotool("type", "40000")
-    eventually(lambda: texts(app)[0], "40000")
+    eventually(lambda: focused(app), FIELDS[over.field])  # the hex field left, its exit run
+    before = texts(app)
+    xdotool("type", over.typed)
+    eventually(lambda: texts(app)[over.field], over.typed)
     field(app, FIELDS[3]).queryComponent().grabFocus()
-    expect("a screen reader moving the focus out of 40000 gets Prekoracenje", lambda: box(), ("konvert", "Prekoracenje"))
+    expect("a screen reader moving the focus out of 40000 gets Prekoracenje", lambda: box(), ("konvert", over.words))
     window = box_window()
     x, y, width, height = frame_of(window)
     off_centre = (x + width / 2 - 512, y + height / 2 - 384)
@@ -215,13 +220,14 @@ def session(app):
     # The box has the keyboard again once it is active.
     eventually(lambda: box_active(), True)
     xdotool("key", "Return")
-    expect("... and once closed, the focus is back", lambda: (box(), focused(app), selection(app, FIELDS[0])),
-           (None, FIELDS[0], (0, 5)))
-    expect("... with nothing converted", texts(app), ["40000", "5", "0000000000000101", "0005"])
-    xdotool("type", "--", "-1")
-    eventually(lambda: texts(app)[0], "-1")
+    expect("... and once closed, the focus is back", lambda: (box(), focused(app), selection(app, over.focus)),
+           (None, over.focus, whole(over.typed)))
+    expect("... with nothing converted", texts(app), over.after(before))
+    minus_one = STEPS["minus_one"]
+    xdotool("type", "--", minus_one.typed)
+    eventually(lambda: texts(app)[minus_one.field], minus_one.typed)
     field(app, FIELDS[3]).queryComponent().grabFocus()
-    expect("a screen reader moving the focus out of -1 converts", lambda: texts(app), ["-1", "65535", "1" * 16, "FFFF"])
+    expect("a screen reader moving the focus out of -1 converts", lambda: texts(app), minus_one.texts)
     expect("... and the focus is where it moved", lambda: focused(app), FIELDS[3])
 
     # Ctrl chords type through the filters.

@@ -13,7 +13,8 @@ import re
 import sys
 import time
 
-from session import FIELDS, application, eventually, expect, field, focused, limit_time, run_session, start, texts, xdotool
+from session import (FIELDS, STEPS, application, eventually, expect, field, focused, keys_of, limit_time, run_session, start,
+                     texts, xdotool)
 
 konvert, work = sys.argv[1], sys.argv[2]
 limit_time(210)
@@ -34,6 +35,7 @@ runpy.run_path("/usr/bin/orca", run_name="__main__")
 """
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\s*[\[{]")
 heard = 0  # utterances already taken
+RANGES = ["−32768 … 32767", "0 … 65535", "up to 16 binary digits", "up to 4 hexadecimal digits"]  # each field's description
 
 
 def utterances():
@@ -145,50 +147,46 @@ def run():
     environment.pop("WAYLAND_DISPLAY", None)
     program = start(konvert, env=environment)
     app = application(program)
+    opening, minus_one = STEPS["start"], STEPS["minus_one"]
     expect("at start Orca names the signed field, its whole 0 and its range",
            wait_for_speech("32767", 15) and meaning(utterances()[heard - 3:heard]),
-           landing("Oznacen dekadni", "0", "−32768 … 32767"))
-    expect("... and the window has the focus there", focused(app), FIELDS[0])
+           landing(opening.focus, opening.texts[0], RANGES[0]))
+    expect("... and the window has the focus there", focused(app), opening.focus)
 
-    said = spoken("Tab", typed="-1")
+    said = spoken(*keys_of(minus_one), typed=minus_one.typed)
     expect("a conversion by Tab: the unsigned field, 65535 once, its range", meaning(said[-3:]),
-           landing("Neoznacen dekadni", "65535", "0 … 65535"))
-    expect("... 65535 said once", sum(s.startswith("65535") for s in said), 1)
-    expect("... and converted", texts(app), ["-1", "65535", "1" * 16, "FFFF"])
+           landing(minus_one.focus, minus_one.texts[1], RANGES[1]))
+    expect("... 65535 said once", sum(s.startswith(minus_one.texts[1]) for s in said), 1)
+    expect("... and converted", texts(app), minus_one.texts)
 
-    for key, name, value, described in [
-            ("Tab", "Binarni", "1" * 16, "up to 16 binary digits"),
-            ("Tab", "Heksadekadni", "FFFF", "up to 4 hexadecimal digits"),
-            ("shift+Tab", "Binarni", "1" * 16, "up to 16 binary digits"),
-            ("shift+Tab", "Neoznacen dekadni", "65535", "0 … 65535"),
-            ("shift+Tab", "Oznacen dekadni", "-1", "−32768 … 32767"),
-            ("Tab", "Neoznacen dekadni", "65535", "0 … 65535")]:
-        expect(f"{key} into {name}: its name, whole value and range, once", meaning(spoken(key)),
-               landing(name, value, described))
+    for key, into in [("Tab", 2), ("Tab", 3), ("shift+Tab", 2), ("shift+Tab", 1), ("shift+Tab", 0), ("Tab", 1)]:
+        expect(f"{key} into {FIELDS[into]}: its name, whole value and range, once", meaning(spoken(key)),
+               landing(FIELDS[into], minus_one.texts[into], RANGES[into]))
 
-    refusal = "70000 does not fit: Neoznacen dekadni takes 0 … 65535"
+    refused = STEPS["over_unsigned"]
     lines = len(brailled())
-    said = spoken("Tab", typed="70000")
+    said = spoken(*keys_of(refused), typed=refused.typed)
     expect("a silent refusal is announced, with what the field takes",
            meaning(said[next((i for i, s in enumerate(said) if s.startswith("notification") or "does not fit" in s), len(said)):]),
-           refusal)
-    expect("... the focus stays", focused(app), FIELDS[1])
-    expect("... it is brailled", lambda: refusal in [line for line, *_ in brailled()[lines:]], True)
+           refused.words)
+    expect("... the focus stays", focused(app), refused.focus)
+    expect("... it is brailled", lambda: refused.words in [line for line, *_ in brailled()[lines:]], True)
     expect("... then the braille line is the field's again, with its value and caret",
-           lambda: field_line(app, FIELDS[1]), True)
-    expect("... and again on a second Tab", meaning(spoken("Tab")), refusal)
+           lambda: field_line(app, refused.focus), True)
+    expect("... and again on a second Tab", meaning(spoken("Tab")), refused.words)
 
-    spoken(typed="5")
-    said = spoken("shift+Tab")
-    expect("a fitting value then converts", texts(app), ["5", "5", "0000000000000101", "0005"])
-    said = spoken("Tab", typed="40000")
-    expect("Prekoracenje is read, with its box and button", meaning(said[-3:]), "alert konvert Prekoracenje OK button")
+    fitting, over, empty = STEPS["five_back"], STEPS["over_signed"], STEPS["empty_signed"]
+    spoken(typed=fitting.typed)
+    said = spoken(*keys_of(fitting))
+    expect("a fitting value then converts", texts(app), fitting.texts)
+    said = spoken(*keys_of(over), typed=over.typed)
+    expect("Prekoracenje is read, with its box and button", meaning(said[-3:]), f"alert konvert {over.words} OK button")
     expect("... and not announced again", any("does not fit" in s for s in said), False)
     spoken("Return")
-    expect("closed, the focus is back in the signed field", focused(app), FIELDS[0])
+    expect("closed, the focus is back in the signed field", focused(app), over.focus)
 
-    said = spoken("BackSpace", "Tab")
-    expect("the error box is read with its message", meaning(said[-3:]), "alert konvert '' is not a valid integer value OK button")
+    said = spoken(*keys_of(empty), typed=empty.typed or None)
+    expect("the error box is read with its message", meaning(said[-3:]), meaning([f"alert konvert {empty.words} OK button"]))
     spoken("Return")
 
     xdotool("key", "alt+F4")

@@ -8,6 +8,7 @@ import signal
 import subprocess
 import sys
 import time
+from typing import NamedTuple, Optional
 
 import pyatspi
 from gi.repository import GLib
@@ -42,6 +43,66 @@ def limit_time(seconds):
 
 FIELDS = ["Oznacen dekadni", "Neoznacen dekadni", "Binarni", "Heksadekadni"]
 failures = []
+
+
+class Step(NamedTuple):
+    """A step of the conversion scenario that every harness drives (see
+    tests/shared/conversion_steps.txt): `field` an index into FIELDS (None at
+    start), `focus` the accessible name of what has the focus after, `shows`
+    "refusal", "box" or ""."""
+    field: Optional[int]
+    typed: str
+    leave: str
+    texts: list
+    focus: str
+    shows: str
+    words: str
+
+    def after(self, before):
+        """The four texts after this step, from the four before it."""
+        return [was if text == "=" else text for text, was in zip(self.texts, before)]
+
+
+def read_steps(path):
+    """The steps of the table at `path`, by name."""
+    names = ["signed", "unsigned", "binary", "hex"]
+    steps = {}
+    with open(path, encoding="utf-8") as table:
+        for number, line in enumerate(table, 1):
+            if not line.strip() or line.startswith("#"):
+                continue
+            cells = [cell.strip() for cell in line.split("|")]
+            if len(cells) != 11 or cells[1] not in ["", *names] or cells[8] not in [*names, "Konvert"]:
+                sys.exit(f"{path}:{number}: not a step: {line.rstrip()}")
+            name, where, typed, leave, *shown, focus, shows, words = cells
+            steps[name] = Step(names.index(where) if where else None, typed, leave, shown,
+                               FIELDS[names.index(focus)] if focus in names else focus, shows, words)
+    return steps
+
+
+STEPS = read_steps(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shared", "conversion_steps.txt"))
+
+
+def keys_of(step):
+    """The keys that leave a field as `step` does once its text is typed: an
+    empty text is the field's text erased first."""
+    return ([] if step.typed else ["BackSpace"]) + [{"Tab": "Tab", "Shift+Tab": "shift+Tab"}[step.leave]]
+
+
+def take(app, step):
+    """Types `step`'s text into the focused field, its text selected, and
+    leaves the field as the step says."""
+    if step.typed:
+        xdotool("type", "--", step.typed)
+    if step.leave == "Konvert":
+        click(button(app))
+    else:
+        xdotool("key", *keys_of(step))
+
+
+def whole(text):
+    """The selection of the whole of `text`."""
+    return (0, len(text))
 
 
 def xdotool(*args):
@@ -222,14 +283,14 @@ def expect(what, actual, wanted, seconds=20):
 
 def check_start_and_a_conversion(app):
     """The window as it starts, then -1 and Tab from the signed field."""
-    expect("at start, the signed field has the focus", lambda: focused(app), FIELDS[0])
-    expect("at start, all four read 0", texts(app), ["0", "0", "0", "0"])
-    expect("at start, its 0 is selected", selection(app, FIELDS[0]), (0, 1))
-    xdotool("type", "--", "-1")
-    xdotool("key", "Tab")
-    expect("-1 and Tab", lambda: texts(app), ["-1", "65535", "1111111111111111", "FFFF"])
-    expect("Tab enters the unsigned field with its text selected", lambda: (focused(app), selection(app, FIELDS[1])),
-           (FIELDS[1], (0, 5)))
+    opening, minus_one = STEPS["start"], STEPS["minus_one"]
+    expect("at start, the signed field has the focus", lambda: focused(app), opening.focus)
+    expect("at start, all four read 0", texts(app), opening.texts)
+    expect("at start, its 0 is selected", selection(app, opening.focus), whole(opening.texts[0]))
+    take(app, minus_one)
+    expect("-1 and Tab", lambda: texts(app), minus_one.texts)
+    expect("Tab enters the unsigned field with its text selected", lambda: (focused(app), selection(app, minus_one.focus)),
+           (minus_one.focus, whole(minus_one.texts[1])))
 
 
 def run_session(run):

@@ -17,8 +17,8 @@ import time
 
 import pyatspi
 
-from session import (FIELDS, application, box, check_start_and_a_conversion, deselect, eventually, expect, field, focused,
-                     limit_time, run_session, selection, start, texts, xdotool)
+from session import (FIELDS, STEPS, application, box, check_start_and_a_conversion, deselect, eventually, expect, field,
+                     focused, limit_time, run_session, selection, start, take, texts, whole, xdotool)
 
 konvert = sys.argv[1]
 limit_time(120)
@@ -94,34 +94,35 @@ def run():
            wait_for_window("DAZUDOV IRIVEDAZOZ") and windows()["DAZUDOV IRIVEDAZOZ"][0], "org.konvert.Konvert")
     check_start_and_a_conversion(app)
 
-    xdotool("type", "70000")
-    xdotool("key", "Tab")
-    eventually(lambda: selection(app, FIELDS[1]), (0, 5))
-    expect("70000 is refused silently", (texts(app), box()), (["-1", "70000", "1111111111111111", "FFFF"], None))
-    expect("... the focus stays with the text selected", (focused(app), selection(app, FIELDS[1])),
-           (FIELDS[1], (0, 5)))
+    refused, before = STEPS["over_unsigned"], texts(app)
+    take(app, refused)
+    eventually(lambda: selection(app, refused.focus), whole(refused.typed))
+    expect("70000 is refused silently", (texts(app), box()), (refused.after(before), None))
+    expect("... the focus stays with the text selected", (focused(app), selection(app, refused.focus)),
+           (refused.focus, whole(refused.typed)))
 
     _, left, top, right, bottom = windows()["DAZUDOV IRIVEDAZOZ"]
-    xdotool("type", "1")
-    xdotool("key", "shift+Tab")
-    xdotool("type", "40000")
-    xdotool("key", "Tab")
-    expect("leaving 40000 shows Prekoracenje", lambda: box(), ("konvert", "Prekoracenje"))
+    fitting, over = STEPS["five_back"], STEPS["over_signed"]
+    take(app, fitting)
+    expect("a fitting value then converts", lambda: (texts(app), focused(app)), (fitting.texts, fitting.focus))
+    take(app, over)
+    expect("leaving 40000 shows Prekoracenje", lambda: box(), ("konvert", over.words))
     expect("... in a window of its own", wait_for_window("konvert"), True)
     click_at(left + 10, bottom - 10)  # on the blocked main window
     xdotool("key", "Return")
     expect("after a click on the main window, Return still closes the box", lambda: (box(), wait_for_window("konvert", False)),
            (None, True))
     expect("... and the focus is back with 40000 selected",
-           eventually(lambda: (focused(app), selection(app, FIELDS[0])), (FIELDS[0], (0, 5))), (FIELDS[0], (0, 5)))
+           lambda: (focused(app), selection(app, over.focus)), (over.focus, whole(over.typed)))
 
-    xdotool("key", "BackSpace", "Tab")
-    expect("an empty signed field shows the error box", lambda: box(), ("konvert", "'' is not a valid integer value."))
+    empty, before = STEPS["empty_signed"], texts(app)
+    take(app, empty)
+    expect("an empty signed field shows the error box", lambda: box(), ("konvert", empty.words))
     click_at(left + 10, bottom - 10)
     xdotool("key", "Return")
     expect("after a click on the main window, Return closes the error box", lambda: box(), None)
-    expect("... and the focus is where it was going", lambda: focused(app), FIELDS[1])
-    expect("... which changed nothing", texts(app), ["", "1", "0000000000000001", "0001"])
+    expect("... and the focus is where it was going", lambda: focused(app), empty.focus)
+    expect("... which changed nothing", texts(app), empty.after(before))
 
     # A right double click (two right clicks within the double-click time)
     # after a refused move: nothing of it reaches the other field, no menu.
@@ -136,7 +137,9 @@ def run():
     xdotool("click", "--repeat", "2", "--delay", "150", "3")
     eventually(lambda: selection(app, FIELDS[2]), (0, 17))
     expect("a right double click after a refused move opens no menu", (menu_open(app), focused(app)), (False, FIELDS[2]))
-    expect("... and changes nothing", (texts(app), selection(app, FIELDS[2])), (["1", "1", "1" * 17, "0001"], (0, 17)))
+    # Tab from the unsigned field converted its value: the two decimal fields and hex read as after that step.
+    converted = [*fitting.texts[:2], "1" * 17, fitting.texts[3]]
+    expect("... and changes nothing", (texts(app), selection(app, FIELDS[2])), (converted, (0, 17)))
     xdotool("key", "Escape")
 
     # A keypad key types its own character, Ctrl held or not (KP_1, KP_9,
