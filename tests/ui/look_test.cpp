@@ -9,6 +9,7 @@
 #include "form_fields.h"
 #include "forms.h"
 #include "look.h"
+#include "look_measures.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -20,11 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
-#include <tuple>
-#include <utility>
 
 Q_DECLARE_METATYPE(QPalette)
 
@@ -32,7 +31,11 @@ namespace {
 
 forms::Colour colourOf(QRgb pixel) { return {std::uint8_t(qRed(pixel)), std::uint8_t(qGreen(pixel)), std::uint8_t(qBlue(pixel))}; }
 
-double contrast(QRgb a, QRgb b) { return forms::contrast(colourOf(a), colourOf(b)); }
+// A shot as the measures read it.
+struct Shot {
+    const QImage& image;
+    forms::Colour at(int x, int y) const { return colourOf(image.pixel(x, y)); }
+};
 
 QPalette paletteOf(const char* window, const char* base, const char* text, const char* highlight, const char* highlightedText)
 {
@@ -70,6 +73,12 @@ class LookTest : public QObject {
         ratio = form->devicePixelRatioF();
     }
     QPoint device(QPoint at) const { return {qRound(at.x() * ratio), qRound(at.y() * ratio)}; }
+    // A control's place on the shot, its frame included.
+    looks::Area place(const QWidget& control) const
+    {
+        const QPoint topLeft = device(control.geometry().topLeft()), end = device(control.geometry().bottomRight() + QPoint(1, 1));
+        return {topLeft.x(), topLeft.y(), end.x() - 1, end.y() - 1};
+    }
 
 private slots:
     void initTestCase()
@@ -116,79 +125,44 @@ private slots:
         edit.selectAll();
         QTRY_VERIFY(edit.hasFocus());
         const QImage focused = shot(*form);
-        const QRect field(device(edit.geometry().topLeft()), device(edit.geometry().bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
+        const Shot focusedShot{focused};
 
-        // The selection: its most common colour in the field, and the text in
-        // it the pixel that differs most from that.
-        const QRgb base = focused.pixel(field.right() - int(6 * ratio), field.center().y());
-        std::map<QRgb, int> counts;
-        for (int y = field.top() + int(4 * ratio); y < field.bottom() - int(4 * ratio); ++y)
-            for (int x = field.left() + int(4 * ratio); x < field.right() - int(4 * ratio); ++x)
-                if (focused.pixel(x, y) != base)
-                    ++counts[focused.pixel(x, y)];
-        QVERIFY(!counts.empty());
-        const QRgb fill = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-        QRect selection;
-        for (int y = field.top(); y <= field.bottom(); ++y)
-            for (int x = field.left(); x <= field.right(); ++x)
-                if (focused.pixel(x, y) == fill)
-                    selection |= QRect(x, y, 1, 1);
-        double text = 1;
-        for (int y = selection.top(); y <= selection.bottom(); ++y)
-            for (int x = selection.left() + int(2 * ratio); x <= selection.right() - int(2 * ratio); ++x)  // clear of the cursor
-                text = std::max(text, contrast(focused.pixel(x, y), fill));
+        // The selection, as the field is drawn with the focus.
+        const std::optional<double> selected = looks::selectedTextContrast(focusedShot, place(edit), ratio);
+        QVERIFY(selected);
+        const double text = *selected;
 
         // The frame, on every side of every field, without the focus: against
         // the window beyond the ring and the field's own background.
         form->Button1.setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(form->Button1.hasFocus());
         const QImage unfocused = shot(*form);
+        const Shot unfocusedShot{unfocused};
         const int beyond = int(std::ceil((forms::FocusRingWidth + 2) * ratio));
         double frame = 21;
-        for (TEdit* other : fieldsOf(*form)) {
-            const QRect r(device(other->geometry().topLeft()), device(other->geometry().bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
-            const QPoint c = r.center();
-            const QRgb inside = unfocused.pixel(r.right() - int(6 * ratio), c.y());
-            for (const auto& [edge, outside] : {std::pair{QPoint(r.left(), c.y()), QPoint(r.left() - beyond, c.y())},
-                                                {QPoint(r.right(), c.y()), QPoint(r.right() + beyond, c.y())},
-                                                {QPoint(c.x(), r.top()), QPoint(c.x(), r.top() - beyond)},
-                                                {QPoint(c.x(), r.bottom()), QPoint(c.x(), r.bottom() + beyond)}})
-                frame = std::min({frame, contrast(unfocused.pixel(edge), unfocused.pixel(outside)),
-                                  contrast(unfocused.pixel(edge), inside)});
-        }
+        for (TEdit* other : fieldsOf(*form))
+            frame = std::min(frame, looks::frameContrast(unfocusedShot, place(*other), beyond, ratio));
 
         // The ring, around the field and around the button: each of its
         // pixels (2 at scale 1) outside the middle of each side.
-        double ring = 21;
-        for (const auto& [control, on, off] : {std::tuple<QWidget*, const QImage*, const QImage*>{&edit, &focused, &unfocused},
-                                               {&form->Button1, &unfocused, &focused}}) {
-            const QRect r(device(control->geometry().topLeft()), device(control->geometry().bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
-            const QPoint c = r.center();
-            for (int out = 1; out <= qRound(forms::FocusRingWidth * ratio); ++out)
-                for (const QPoint at : {QPoint(r.left() - out, c.y()), QPoint(r.right() + out, c.y()), QPoint(c.x(), r.top() - out),
-                                        QPoint(c.x(), r.bottom() + out)})
-                    ring = std::min(ring, contrast(on->pixel(at), off->pixel(at)));
-        }
+        const int ringWidth = qRound(forms::FocusRingWidth * ratio);
+        const double ring = std::min(looks::ringContrast(focusedShot, unfocusedShot, place(edit), ringWidth),
+                                     looks::ringContrast(unfocusedShot, focusedShot, place(form->Button1), ringWidth));
         // Every label's text, against the window around it, and every
         // field's (unselected, without the focus) against the field.
         double labels = 21, fields = 21;
         const QRgb window = unfocused.pixel(1, 1);
         for (const QLabel* label : form->findChildren<QLabel*>()) {
             const QRect r(device(label->geometry().topLeft()), device(label->geometry().bottomRight()));
-            double most = 1;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    most = std::max(most, contrast(unfocused.pixel(x, y), window));
-            labels = std::min(labels, most);
+            labels = std::min(labels, looks::textContrast(unfocusedShot, {r.left(), r.top(), r.right(), r.bottom()}, colourOf(window)));
         }
         for (TEdit* other : fieldsOf(*form)) {
             const QRect r(device(other->geometry().topLeft()), device(other->geometry().bottomRight()));
-            const QRgb inside = unfocused.pixel(r.right() - int(6 * ratio), r.center().y());
-            double most = 1;
-            for (int y = r.top() + int(4 * ratio); y < r.bottom() - int(4 * ratio); ++y)
-                for (int x = r.left() + int(4 * ratio); x < r.right() - int(8 * ratio); ++x)
-                    most = std::max(most, contrast(unfocused.pixel(x, y), inside));
-            fields = std::min(fields, most);
+            const looks::Area area{r.left(), r.top(), r.right(), r.bottom()};
+            const int in = int(4 * ratio);
+            fields = std::min(fields, looks::textContrast(unfocusedShot, {area.left + in, area.top + in, area.right - int(8 * ratio) - 1,
+                                                                          area.bottom - in - 1},
+                                                          looks::backgroundOf(unfocusedShot, area, ratio)));
         }
         // All measured before any is judged, so that each run says them all.
         qInfo("on %s: selected text %.2f:1, frame %.2f:1, focus ring %.2f:1 against the unfocused state, labels %.2f:1, fields' text %.2f:1",

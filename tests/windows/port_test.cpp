@@ -6,6 +6,7 @@
 #include "accessible.h"
 #include "forms.h"
 #include "look.h"
+#include "look_measures.h"
 #include "system_function.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
-#include <map>
+#include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -630,15 +630,13 @@ Shot settledShot(HWND window)
 }
 
 // A control's window, frame included, in its form's client coordinates.
-RECT placeOf(HWND control)
+looks::Area placeOf(HWND control)
 {
     RECT r{};
     GetWindowRect(control, &r);
     MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
-    return {r.left, r.top, r.right - 1, r.bottom - 1};  // the last pixels inside
+    return {int(r.left), int(r.top), int(r.right) - 1, int(r.bottom) - 1};
 }
-
-int key(forms::Colour c) { return c.red << 16 | c.green << 8 | c.blue; }
 
 }  // namespace
 
@@ -666,50 +664,15 @@ TEST(Look, ReadBackFromTheScreen)
         SetFocus(button.Handle());
         const Shot unfocused = settledShot(form.Handle());
 
-        // The selection: its most common colour in the field, and the text in it
-        // the pixel that differs most from that.
-        const RECT f = placeOf(field.Handle());
-        const int middle = (f.top + f.bottom) / 2;
-        const forms::Colour base = focused.at(f.right - 6, middle);
-        std::map<int, std::pair<int, forms::Colour>> counts;
-        for (int y = f.top + 4; y < f.bottom - 4; ++y)
-            for (int x = f.left + 4; x < f.right - 4; ++x)
-                if (const forms::Colour c = focused.at(x, y); !(c == base))
-                    counts[key(c)] = {counts[key(c)].first + 1, c};
-        ASSERT_FALSE(counts.empty());
-        const forms::Colour fill = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second.first < b.second.first; })->second.second;
-        RECT selection{f.right, f.bottom, f.left, f.top};
-        for (int y = f.top; y <= f.bottom; ++y)
-            for (int x = f.left; x <= f.right; ++x)
-                if (focused.at(x, y) == fill)
-                    selection = {std::min(selection.left, LONG(x)), std::min(selection.top, LONG(y)), std::max(selection.right, LONG(x)),
-                                 std::max(selection.bottom, LONG(y))};
-        double text = 1;
-        for (int y = selection.top; y <= selection.bottom; ++y)
-            for (int x = selection.left + 2; x <= selection.right - 2; ++x)  // clear of the caret at either end
-                text = std::max(text, forms::contrast(focused.at(x, y), fill));
-
-        double frame = 21;
-        for (const HWND edit : {field.Handle(), other.Handle()}) {
-            const RECT r = placeOf(edit);
-            const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-            const forms::Colour inside = unfocused.at(r.right - 6, cy);
-            const struct {
-                int x, y, outX, outY;
-            } edges[] = {{r.left, cy, r.left - 5, cy}, {r.right, cy, r.right + 5, cy}, {cx, r.top, cx, r.top - 5}, {cx, r.bottom, cx, r.bottom + 5}};
-            for (const auto& e : edges)
-                frame = std::min({frame, forms::contrast(unfocused.at(e.x, e.y), unfocused.at(e.outX, e.outY)),
-                                  forms::contrast(unfocused.at(e.x, e.y), inside)});
-        }
-
-        double ring = 21;
-        for (const auto& [control, on, off] : {std::tuple{field.Handle(), &focused, &unfocused}, std::tuple{button.Handle(), &unfocused, &focused}}) {
-            const RECT r = placeOf(control);
-            const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-            for (int out = 1; out <= forms::FocusRingWidth; ++out)
-                for (const POINT p : {POINT{r.left - out, cy}, POINT{r.right + out, cy}, POINT{cx, r.top - out}, POINT{cx, r.bottom + out}})
-                    ring = std::min(ring, forms::contrast(on->at(p.x, p.y), off->at(p.x, p.y)));
-        }
+        // The selection, as the field is drawn with the focus.
+        const std::optional<double> selected = looks::selectedTextContrast(focused, placeOf(field.Handle()), 1);
+        ASSERT_TRUE(selected);
+        const double text = *selected;
+        // The frame, 5 pixels out: past the ring.
+        const double frame = std::min(looks::frameContrast(unfocused, placeOf(field.Handle()), 5, 1),
+                                      looks::frameContrast(unfocused, placeOf(other.Handle()), 5, 1));
+        const double ring = std::min(looks::ringContrast(focused, unfocused, placeOf(field.Handle()), forms::FocusRingWidth),
+                                     looks::ringContrast(unfocused, focused, placeOf(button.Handle()), forms::FocusRingWidth));
         std::printf("selected text %.2f:1, frame %.2f:1, focus ring %.2f:1 against the unfocused state\n", text, frame, ring);
         EXPECT_GE(text, forms::TextContrast) << "selection " << std::hex << selectionColour;
         EXPECT_GE(frame, forms::ControlContrast) << "selection " << std::hex << selectionColour;
