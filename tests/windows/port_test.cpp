@@ -681,6 +681,46 @@ TEST(Look, ReadBackFromTheScreen)
     SetSysColors(1, &highlight, &systems);
 }
 
+namespace {
+
+// The desktop's text as the system has it (its size is that of the message
+// font) and the screen's dpi; `read` false when the system did not say.
+struct DesktopText {
+    NONCLIENTMETRICSW metrics{};
+    int dpi = 0;
+    bool read = false;
+
+    // The same with the desktop's text `points` large.
+    NONCLIENTMETRICSW ofPoints(int points) const
+    {
+        NONCLIENTMETRICSW sized = metrics;
+        sized.lfMessageFont.lfHeight = -MulDiv(points, dpi, 72);
+        return sized;
+    }
+};
+
+DesktopText desktopText()
+{
+    DesktopText text;
+    text.metrics.cbSize = sizeof text.metrics;
+    text.read = SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof text.metrics, &text.metrics, 0);
+    const HDC screen = GetDC(nullptr);
+    text.dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return text;
+}
+
+// The desktop's text set to `metrics` for this session, and `form` told as
+// Windows tells every window: Wine tells windows of a change only when it
+// is saved for later sessions too.
+void changeDesktopText(HWND form, NONCLIENTMETRICSW metrics)
+{
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    SendMessageW(form, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, LPARAM(L"WindowMetrics"));
+}
+
+}  // namespace
+
 // Text made larger on the desktop (Windows' "Make text bigger" grows the
 // system's fonts) draws the form larger by as much: a form made then, and
 // an open form when the setting changes.
@@ -688,14 +728,11 @@ TEST(Look, TheDesktopsTextSizeScalesTheForm)
 {
     int argc = 0;
     TApplication application(argc, nullptr);
-    NONCLIENTMETRICSW usual{};
-    usual.cbSize = sizeof usual;
-    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof usual, &usual, 0));
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    NONCLIENTMETRICSW larger = usual;
-    larger.lfMessageFont.lfHeight = -MulDiv(18, dpi, 72);  // twice Windows' 9 points
+    const DesktopText desktop = desktopText();
+    ASSERT_TRUE(desktop.read);
+    NONCLIENTMETRICSW usual = desktop.metrics;
+    NONCLIENTMETRICSW larger = desktop.ofPoints(18);  // twice Windows' 9 points
+    const int dpi = desktop.dpi;
     const auto sizes = [](const TForm& form, const TEdit& field) {
         RECT f{}, w{};
         GetWindowRect(field.Handle(), &f);
@@ -717,16 +754,11 @@ TEST(Look, TheDesktopsTextSizeScalesTheForm)
     ShowWindow(form.Handle(), SW_SHOW);
     pump();
     EXPECT_EQ(sizes(form, field), designed);
-    // Wine tells windows of a change only when it is saved for later
-    // sessions too; the test tells the form as Windows tells every window.
-    const auto change = [&form](NONCLIENTMETRICSW& metrics) {
-        SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-        SendMessageW(form.Handle(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, LPARAM(L"WindowMetrics"));
-        pump();
-    };
-    change(larger);
+    changeDesktopText(form.Handle(), larger);
+    pump();
     EXPECT_EQ(sizes(form, field), doubled) << "open when the text grew";
-    change(usual);
+    changeDesktopText(form.Handle(), usual);
+    pump();
     EXPECT_EQ(sizes(form, field), designed) << "open when it went back";
 }
 
@@ -793,12 +825,9 @@ TEST(Look, TheFormsFontAtEveryScale)
     ASSERT_FALSE(faces.empty()) << "no raster MS Sans Serif";
     int argc = 0;
     TApplication application(argc, nullptr);
-    NONCLIENTMETRICSW usual{};
-    usual.cbSize = sizeof usual;
-    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof usual, &usual, 0));
-    const HDC screen = GetDC(nullptr);
-    const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    const DesktopText desktop = desktopText();
+    ASSERT_TRUE(desktop.read);
+    NONCLIENTMETRICSW usual = desktop.metrics;
     const struct {
         UINT dpi;
         int messagePoints;  // the desktop's text size; Windows' own is 9
@@ -812,10 +841,7 @@ TEST(Look, TheFormsFontAtEveryScale)
     ShowWindow(form.Handle(), SW_SHOW);
     pump();
     for (const auto& c : cases) {
-        NONCLIENTMETRICSW metrics = usual;
-        metrics.lfMessageFont.lfHeight = -MulDiv(c.messagePoints, systemDpi, 72);
-        SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-        SendMessageW(form.Handle(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, LPARAM(L"WindowMetrics"));
+        changeDesktopText(form.Handle(), desktop.ofPoints(c.messagePoints));
         RECT place{};
         GetWindowRect(form.Handle(), &place);
         SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi), LPARAM(&place));
