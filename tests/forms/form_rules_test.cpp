@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace forms {
@@ -51,6 +52,16 @@ std::string shown(const Text& text)
     }
     named += count > 24 ? "\"… (" + std::to_string(std::size(text)) + " units)" : "\"";
     return named;
+}
+
+// `piece` (a text or a literal) `times` over, in a text of its characters.
+template <typename Text>
+auto repeated(const Text& piece, int times)
+{
+    std::basic_string<std::remove_cvref_t<decltype(piece[0])>> text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
 }
 
 constexpr Control A = 0, B = 1, C = 2, Button = 3;  // three edits with exits, then a button
@@ -990,20 +1001,12 @@ TEST(Refusals, SayWhatWasRefusedAndWhy)
     EXPECT_EQ(refusalText(std::string(100, '1'), "Binarni", "up to 16 binary digits"), std::string(100, '1') + takes);
     EXPECT_EQ(refusalText(std::string(50, '1') + std::string(4046, '0'), "Binarni", "up to 16 binary digits"),
               std::string(50, '1') + "\u2026" + std::string(49, '0') + takes);
-    std::string minuses;
-    for (int i = 0; i < 101; ++i)
-        minuses += "\u2212";
+    const std::string minuses = repeated("\u2212", 101);
     const std::string cut = refusalText(minuses, "Binarni", "up to 16 binary digits");
     EXPECT_EQ(cut.substr(0, cut.size() - takes.size()), minuses.substr(0, 50 * 3) + "\u2026" + minuses.substr(0, 49 * 3));
     // The limit counts characters: one outside the Basic Multilingual Plane is
     // one, though it takes two UTF-16 units.
     const std::u16string emoji = u"\U0001F600";
-    const auto repeated = [](std::u16string_view piece, int times) {
-        std::u16string text;
-        for (int i = 0; i < times; ++i)
-            text += piece;
-        return text;
-    };
     EXPECT_EQ(pasteRefusal(repeated(u"1", PasteLimit)), std::nullopt);
     EXPECT_EQ(pasteRefusal(repeated(u"1", PasteLimit + 1)), "Not pasted: 4097 characters, and a field takes at most 4096.");
     EXPECT_EQ(pasteRefusal(repeated(emoji, PasteLimit)), std::nullopt);
@@ -1052,9 +1055,7 @@ TEST(ErrorBoxText, EndsWithAStopAndFitsTheScreen)
     // Never half a surrogate pair on either side of the "…".
     for (const std::u16string& pairs : {u"x" + std::u16string(u"\U0001F600").append(u"\U0001F600") + std::u16string(300, u'7'),
                                         std::u16string(u"\U0001F600") + std::u16string(u"\U0001F600") + std::u16string(u"\U0001F600")}) {
-        std::u16string message;
-        for (int i = 0; i < 150; ++i)
-            message += pairs;
+        const std::u16string message = repeated(pairs, 150);
         SCOPED_TRACE(shown(message));
         const std::u16string text = errorBoxText(message);
         const std::size_t at = text.find(u'\u2026');
