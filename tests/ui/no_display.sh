@@ -42,27 +42,11 @@ expect "an X display that is not there" "could not connect to display :9876" DIS
 expect "a platform that does not exist" '"nosuchplugin"' QT_QPA_PLATFORM=nosuchplugin
 expect "Wayland with no compositor" "wayland" QT_QPA_PLATFORM=wayland DISPLAY=:0
 
-# answers WHAT STATUS OUT ERR ARGUMENT...: with no display, the program
-# answers ARGUMENTs with exit status STATUS, standard output starting with OUT
-# (nothing when empty) and standard error exactly ERR.
-answers() {
-    what=$1 status=$2 want_out=$3 want_err=$4
-    shift 4
-    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" "$konvert" "$@" 2>"$errors")
-    code=$?
-    err=$(cat "$errors")
-    printf '%s:\n%s%s\n' "$what" "$out" "$err"
-    ok=true
-    [ $code -eq "$status" ] && [ "$err" = "$want_err" ] || ok=false
-    case $out in
-        "$want_out"*) [ -n "$want_out" ] || [ -z "$out" ] || ok=false ;;
-        *) ok=false ;;
-    esac
-    if ! $ok; then
-        echo "FAIL $what: exit code $code, wanted $status; standard output should start with \"$want_out\", standard error be \"$want_err\""
-        failed=1
-    fi
+# The program with no display, as every case here runs it.
+run_program() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" "$konvert" "$@"
 }
+. "$(dirname "$0")/../shared/answers.sh"
 
 answers "--version" 0 "konvert $version" "" --version
 answers "--help, before an option it would refuse" 0 "Usage: konvert [OPTION]..." "" --help -reverse

@@ -19,27 +19,11 @@ export XDG_RUNTIME_DIR
 trap '"$wineserver" -k 2>/dev/null; rm -rf "$errors" "$XDG_RUNTIME_DIR"' EXIT
 failed=0
 
-# answers WHAT STATUS OUT ERR ARGUMENT...: exit status STATUS, standard output
-# starting with OUT (nothing when empty), standard error exactly ERR.
-answers() {
-    what=$1 status=$2 want_out=$3 want_err=$4
-    shift 4
-    out=$("$wine" "$konvert" "$@" 2>"$errors" </dev/null)
-    code=$?
-    out=$(printf '%s' "$out" | tr -d '\r')
-    err=$(tr -d '\r' <"$errors")
-    printf '%s:\n%s%s\n' "$what" "$out" "$err"
-    ok=true
-    [ "$code" -eq "$status" ] && [ "$err" = "$want_err" ] || ok=false
-    case $out in
-        "$want_out"*) [ -n "$want_out" ] || [ -z "$out" ] || ok=false ;;
-        *) ok=false ;;
-    esac
-    if ! $ok; then
-        echo "FAIL $what: exit code $code, wanted $status; standard output should start with \"$want_out\", standard error be \"$want_err\""
-        failed=1
-    fi
+# The program under Wine, as every case here runs it.
+run_program() {
+    "$wine" "$konvert" "$@"
 }
+. "$(dirname "$0")/../shared/answers.sh"
 
 answers "--version" 0 "konvert $version" "" --version
 answers "--help" 0 "Usage: konvert [OPTION]...
