@@ -31,7 +31,8 @@ namespace {
 
 forms::Colour colourOf(QRgb pixel) { return {std::uint8_t(qRed(pixel)), std::uint8_t(qGreen(pixel)), std::uint8_t(qBlue(pixel))}; }
 
-// A shot as the measures read it.
+// A shot as the measures read it. Taking it stays here: it is the toolkit's
+// own picture of the window (QWidget::grab), in device pixels.
 struct Shot {
     const QImage& image;
     forms::Colour at(int x, int y) const { return colourOf(image.pixel(x, y)); }

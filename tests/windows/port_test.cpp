@@ -580,7 +580,9 @@ TEST_F(AccessibleForm, ARefusalIsToldToEachKindOfScreenReader)
 
 namespace {
 
-// What the screen shows of a window's client area, read back from the screen.
+// What the screen shows of a window's client area, read back from the screen,
+// as the look measures read a shot. Taking it stays here: it is the
+// system's screen, read through GDI.
 struct Shot {
     explicit Shot(HWND window)
     {
@@ -668,7 +670,8 @@ TEST(Look, ReadBackFromTheScreen)
         const std::optional<double> selected = looks::selectedTextContrast(focused, placeOf(field.Handle()), 1);
         ASSERT_TRUE(selected);
         const double text = *selected;
-        // The frame, 5 pixels out: past the ring.
+        // The frame against the window 5 pixels out, past the ring: this test's own distance, kept so that its figures
+        // stay those measured before (the Qt test looks 4 out at scale 1, the ring's width and 2, scaled).
         const double frame = std::min(looks::frameContrast(unfocused, placeOf(field.Handle()), 5, 1),
                                       looks::frameContrast(unfocused, placeOf(other.Handle()), 5, 1));
         const double ring = std::min(looks::ringContrast(focused, unfocused, placeOf(field.Handle()), forms::FocusRingWidth),
