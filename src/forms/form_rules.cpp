@@ -3,6 +3,8 @@
 
 #include "form_rules.h"
 
+#include "unicode.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -13,69 +15,6 @@ namespace {
 
 // A control code: what a key types to edit (Backspace) or to command, not text.
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
-
-// UTF-16 to UTF-8 and back, for what a handler sees of a paste; a lone
-// surrogate, or a byte that starts no character, becomes U+FFFD, as either
-// toolkit's own conversion makes it.
-std::string utf8(std::u16string_view text)
-{
-    std::string out;
-    const auto put = [&out](char32_t c) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xc0 | (c >> 6));
-            out += char(0x80 | (c & 0x3f));
-        } else if (c < 0x10000) {
-            out += char(0xe0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3f));
-            out += char(0x80 | (c & 0x3f));
-        } else {
-            out += char(0xf0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3f));
-            out += char(0x80 | ((c >> 6) & 0x3f));
-            out += char(0x80 | (c & 0x3f));
-        }
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char32_t unit = text[i];
-        if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff)
-            put(0x10000 + ((unit - 0xd800) << 10) + (char32_t(text[++i]) - 0xdc00));
-        else
-            put(unit >= 0xd800 && unit <= 0xdfff ? char32_t(0xfffd) : unit);
-    }
-    return out;
-}
-
-std::u16string utf16(std::string_view text)
-{
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const int length = byte < 0x80 ? 1 : byte >= 0xc2 && byte < 0xe0 ? 2 : byte >= 0xe0 && byte < 0xf0 ? 3 : byte >= 0xf0 && byte < 0xf5 ? 4 : 0;
-        char32_t c = length == 1 ? byte : length == 2 ? byte & 0x1f : length == 3 ? byte & 0x0f : byte & 0x07;
-        bool whole = length > 0 && i + length <= text.size();
-        for (int k = 1; whole && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            whole = (next & 0xc0) == 0x80;
-            c = (c << 6) | (next & 0x3f);
-        }
-        constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!whole || c < least[length] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) {
-            out += char16_t(0xfffd);
-            ++i;
-            continue;
-        }
-        if (c >= 0x10000) {
-            out += char16_t(0xd800 + ((c - 0x10000) >> 10));
-            out += char16_t(0xdc00 + ((c - 0x10000) & 0x3ff));
-        } else {
-            out += char16_t(c);
-        }
-        i += length;
-    }
-    return out;
-}
 
 }  // namespace
 

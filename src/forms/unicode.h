@@ -1,0 +1,24 @@
+// SPDX-FileCopyrightText: 2027 The Konvert developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// Text between the program's UTF-8, the toolkits' UTF-16 and the key
+// filter's characters, the same on every port. What is no character (a lone
+// surrogate, a byte that starts none or is cut short, an overlong form, a
+// surrogate or a value past U+10FFFF written in UTF-8 or UTF-32) becomes
+// U+FFFD, one for each unit or byte of it, so a text converted and
+// converted back is never longer than it was; a surrogate pair is one
+// character.
+
+#include <string>
+#include <string_view>
+
+namespace forms {
+
+std::string utf8(std::u16string_view text);
+std::u16string utf16(std::string_view text);
+std::u32string utf32(std::u16string_view text);
+std::u16string utf16(std::u32string_view text);
+
+}  // namespace forms
