@@ -46,6 +46,20 @@ TEST(Text, RoundTripsBetweenUtf8AndUtf16)
         EXPECT_EQ(Narrow(Wide(text)), text);
 }
 
+// What is no character becomes U+FFFD by the rule of every port, one for
+// each byte or unit, not as this Windows' own conversion would make it.
+TEST(Text, WhatIsNoCharacterBecomesOneReplacementForEachByteOrUnit)
+{
+    const struct {
+        const char* utf8;
+        const wchar_t* utf16;
+    } toWide[] = {{"\xe2\x88", L"\ufffd\ufffd"}, {"\xed\xa0\x80", L"\ufffd\ufffd\ufffd"}, {"\xc0\xaf" "1", L"\ufffd\ufffd" L"1"}};
+    for (const auto& c : toWide)
+        EXPECT_EQ(Wide(c.utf8), c.utf16) << c.utf8;
+    EXPECT_EQ(Narrow(L"1\xd800" L"2\xdc00"), "1\ufffd" "2\ufffd");
+    EXPECT_TRUE(Characters(L"\xd800\U0001F600") == U"\ufffd\U0001F600");
+}
+
 namespace {
 
 // The loads of system DLLs, answered as Windows 7 without update KB2533623

@@ -73,26 +73,6 @@ LRESULT CALLBACK watchInput(int code, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-std::wstring Wide(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(std::size_t(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), size);
-    return wide;
-}
-
-std::string Narrow(std::wstring_view text)
-{
-    if (text.empty())
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(std::size_t(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), size, nullptr, nullptr);
-    return narrow;
-}
-
 namespace {
 
 // Writes `text` to a standard handle. A windowed program has one when its
@@ -171,15 +151,13 @@ TApplication* Application() { return running; }
 // code page would need, would garble every letter outside ASCII ("Čudo.exe").
 std::string TApplication::TitleFor(std::wstring_view executablePath)
 {
-    static_assert(sizeof(wchar_t) == sizeof(char16_t));
     const std::wstring_view name = executablePath.substr(executablePath.find_last_of(L"\\/") + 1);
-    const std::u16string title = forms::titleOf({reinterpret_cast<const char16_t*>(name.data()), name.size()},
-                                                [](std::u16string_view text) {
-                                                    std::u16string lowered(text);
-                                                    CharLowerBuffW(reinterpret_cast<wchar_t*>(lowered.data()), DWORD(lowered.size()));
-                                                    return lowered;
-                                                });
-    return Narrow(std::wstring(title.begin(), title.end()));
+    const std::u16string title = forms::titleOf(Units(name), [](std::u16string_view text) {
+        std::wstring lowered = Wide(text);
+        CharLowerBuffW(lowered.data(), DWORD(lowered.size()));
+        return std::u16string(Units(lowered));
+    });
+    return Narrow(Wide(title));
 }
 
 // Windows groups a program on the taskbar by its path, which for a program
@@ -240,8 +218,7 @@ void TApplication::ShowException(const std::exception& failure)
 {
     ReleaseCapture();
     const std::wstring what = Wide(forms::failureText(failure));
-    const std::u16string text = forms::errorBoxText(std::u16string(what.begin(), what.end()));
-    box(std::wstring(text.begin(), text.end()), MB_OK | MB_ICONERROR, false);
+    box(Wide(forms::errorBoxText(std::u16string(Units(what)))), MB_OK | MB_ICONERROR, false);
 }
 
 namespace {

@@ -54,40 +54,6 @@ std::optional<forms::Key> translatedOtherwise(UINT key, bool control)
     return std::nullopt;
 }
 
-// A text of Windows as the form's rules take it; the same UTF-16 units.
-std::u16string_view utf16View(std::wstring_view text)
-{
-    static_assert(sizeof(wchar_t) == sizeof(char16_t));
-    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
-}
-
-std::wstring utf16(std::u32string_view text)
-{
-    std::wstring wide;
-    for (const char32_t c : text) {
-        if (c < 0x10000) {
-            wide += wchar_t(c);
-        } else {
-            wide += wchar_t(0xd800 + ((c - 0x10000) >> 10));
-            wide += wchar_t(0xdc00 + ((c - 0x10000) & 0x3ff));
-        }
-    }
-    return wide;
-}
-
-std::u32string utf32(std::wstring_view text)
-{
-    std::u32string wide;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char32_t unit = text[i];
-        if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff)
-            wide += char32_t(0x10000 + ((unit - 0xd800) << 10) + (char32_t(text[++i]) - 0xdc00));
-        else
-            wide += unit;
-    }
-    return wide;
-}
-
 }  // namespace
 
 TEdit::TEdit(TForm* owner, const char* name, TBounds bounds, const char* text)
@@ -507,7 +473,7 @@ LRESULT TEdit::typed(char32_t key, LPARAM lParam)
         if (key == U'\b')
             erase();
         else
-            for (const wchar_t unit : utf16(std::u32string(1, key)))
+            for (const wchar_t unit : Wide(std::u32string_view(&key, 1)))
                 byDefault(WM_CHAR, unit, lParam);
         return 0;
     }
@@ -515,7 +481,7 @@ LRESULT TEdit::typed(char32_t key, LPARAM lParam)
         if (step.kind == forms::TypingStep::Kind::Erase) {
             erase();
         } else {
-            const std::wstring text = utf16(step.text);
+            const std::wstring text = Wide(step.text);
             byDefault(EM_REPLACESEL, TRUE, LPARAM(text.c_str()));
         }
     }
@@ -539,14 +505,14 @@ void TEdit::paste()
 void TEdit::pasteCame(const std::wstring& pasted)
 {
     const forms::Control control = owner_->controlOf(handle_);
-    if (!owner_->rules_.pasteAnswered(pasteAsked_, utf16View(pasted)))
+    if (!owner_->rules_.pasteAnswered(pasteAsked_, Units(pasted)))
         return;
-    if (GetFocus() != handle_ && !admitWrite(utf16View(pasted)))
+    if (GetFocus() != handle_ && !admitWrite(Units(pasted)))
         return;
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(handle_, EM_GETSEL, WPARAM(&start), LPARAM(&end));
-    owner_->rules_.paste(control, utf16View(pasted), int(start), int(end));
+    owner_->rules_.paste(control, Units(pasted), int(start), int(end));
 }
 
 bool TEdit::admitWrite(std::u16string_view written)
@@ -563,7 +529,7 @@ bool TEdit::admitWrite(std::u16string_view written)
 bool TEdit::writeFromOutside(const std::wstring& written, bool overSelection)
 {
     const forms::Control control = owner_->controlOf(handle_);
-    if (!admitWrite(utf16View(written)))
+    if (!admitWrite(Units(written)))
         return false;
     // The selection as the write finds it: leaving the focused field may
     // have rewritten this one.
@@ -571,7 +537,7 @@ bool TEdit::writeFromOutside(const std::wstring& written, bool overSelection)
     auto end = DWORD(GetWindowTextLengthW(handle_));
     if (overSelection)
         byDefault(EM_GETSEL, WPARAM(&start), LPARAM(&end));
-    return owner_->rules_.write(control, utf16View(written), int(start), int(end));
+    return owner_->rules_.write(control, Units(written), int(start), int(end));
 }
 
 // Erases the selection, or else the character before the cursor, as
@@ -605,10 +571,10 @@ void TEdit::commit()
     if (!result.empty())
         ImmGetCompositionStringW(context, GCS_RESULTSTR, result.data(), DWORD(result.size() * sizeof(wchar_t)));
     ImmReleaseContext(handle_, context);
-    const auto kept = forms::committedText(utf32(result), owner_->rules_.keyFilter(owner_->controlOf(handle_)));
+    const auto kept = forms::committedText(Characters(result), owner_->rules_.keyFilter(owner_->controlOf(handle_)));
     if (!kept)
         return;
-    const std::wstring text = utf16(*kept);
+    const std::wstring text = Wide(*kept);
     byDefault(EM_REPLACESEL, TRUE, LPARAM(text.c_str()));
 }
 

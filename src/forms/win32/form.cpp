@@ -488,7 +488,7 @@ void TForm::refusePaste(forms::Control edit, const std::string& reason)
 void TForm::replace(forms::Control edit, int from, int to, std::u16string_view text)
 {
     auto* replaced = static_cast<TEdit*>(control(edit));
-    const std::wstring wide(text.begin(), text.end());
+    const std::wstring wide = Wide(text);
     replaced->byDefault(EM_SETSEL, WPARAM(from), LPARAM(to));
     replaced->byDefault(EM_REPLACESEL, TRUE, LPARAM(wide.c_str()));
 }

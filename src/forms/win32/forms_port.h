@@ -15,6 +15,7 @@
 #include "form_rules.h"
 #include "form_types.h"
 #include "look.h"
+#include "text.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -308,7 +309,3 @@ TApplication* Application();
 // The information box: the message (UTF-8) and one OK, no icon, captioned
 // with the application title, centred on the screen of the main form; modal.
 void ShowMessage(std::string_view message);
-
-// Text between the program (UTF-8) and Windows (UTF-16).
-std::wstring Wide(std::string_view text);
-std::string Narrow(std::wstring_view text);
