@@ -143,8 +143,7 @@ void TEdit::Describe(std::string_view name, std::string_view description)
     // name is kept for what it is told of a refusal.
     name_ = name;
     description_ = Wide(description);
-    if (owner_->tooltip_)
-        owner_->addTip(*this);
+    owner_->tips_.describe(handle_, description_);
 }
 
 void TEdit::FitText(std::string_view alphabet, int length)

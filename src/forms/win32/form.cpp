@@ -19,10 +19,8 @@
 
 namespace {
 
-constexpr UINT_PTR RefusalTimer = 1;
 // How long the form keeps the activation it took back before the window
 // manager counts as settled.
-constexpr UINT_PTR SettledTimer = 2;
 constexpr UINT SettledAfter = 500;  // milliseconds
 constexpr wchar_t FormClass[] = L"KonvertForm";
 
@@ -185,14 +183,13 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
             rules_.start();
         return 0;
     case WM_TIMER:
-        if (wParam == SettledTimer) {
-            KillTimer(window, SettledTimer);
+        if (wParam == timers::Settled) {
+            KillTimer(window, timers::Settled);
             reclaiming_ = 0;
             return 0;
         }
-        if (wParam == RefusalTimer) {
-            KillTimer(window, RefusalTimer);
-            SendMessageW(refusalTip_, TTM_TRACKACTIVATE, FALSE, 0);
+        if (wParam == timers::ShownText) {
+            tips_.hideShown();
             return 0;
         }
         break;
@@ -251,7 +248,7 @@ bool TForm::activated(WPARAM wParam)
     // the keyboard, whoever brings the form to the front.
     if (LOWORD(wParam) == WA_INACTIVE) {
         if (reclaiming_ && IsWindowEnabled(handle_)) {
-            KillTimer(handle_, SettledTimer);
+            KillTimer(handle_, timers::Settled);
             PostMessageW(handle_, messages::Reclaim, 0, 0);
         }
         return false;
@@ -269,7 +266,7 @@ bool TForm::activated(WPARAM wParam)
     return false;
 }
 
-void TForm::keptActivation() { SetTimer(handle_, SettledTimer, SettledAfter, nullptr); }
+void TForm::keptActivation() { SetTimer(handle_, timers::Settled, SettledAfter, nullptr); }
 
 void TForm::keyboardBack(UINT message)
 {
@@ -493,55 +490,19 @@ void TForm::replace(forms::Control edit, int from, int to, std::u16string_view t
     replaced->byDefault(EM_REPLACESEL, TRUE, LPARAM(wide.c_str()));
 }
 
-// One tooltip window shows every edit's description. It is made once the
-// form is on screen: made before, it held the window back by half as long
-// again as the form takes without it.
 void TForm::tipsLater() { PostMessageW(handle_, messages::Tips, 0, 0); }
 
 void TForm::makeTips()
 {
-    if (tooltip_)
+    if (tips_.made())
         return;
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    tips_.make(handle_);
     for (TControl* control : controls_)
         if (auto* edit = dynamic_cast<TEdit*>(control); edit && !edit->description_.empty())
-            addTip(*edit);
+            tips_.describe(edit->handle_, edit->description_);
 }
 
-void TForm::addTip(TEdit& edit)
-{
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = handle_;
-    tool.uId = UINT_PTR(edit.handle_);
-    tool.lpszText = edit.description_.data();
-    SendMessageW(tooltip_, TTM_DELTOOLW, 0, LPARAM(&tool));  // a description given again replaces the first
-    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
-}
-
-void TForm::showRefusal(TEdit& edit, const std::wstring& reason)
-{
-    if (!refusalTip_)
-        refusalTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
-                                      GetModuleHandleW(nullptr), nullptr);
-    refusalTipText_ = reason;
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
-    tool.hwnd = handle_;
-    tool.uId = 1;
-    tool.lpszText = refusalTipText_.data();
-    SendMessageW(refusalTip_, TTM_DELTOOLW, 0, LPARAM(&tool));
-    SendMessageW(refusalTip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
-    RECT field{};
-    GetWindowRect(edit.handle_, &field);
-    SendMessageW(refusalTip_, TTM_TRACKPOSITION, 0, MAKELPARAM(field.left, field.bottom));
-    SendMessageW(refusalTip_, TTM_TRACKACTIVATE, TRUE, LPARAM(&tool));
-    SetTimer(handle_, RefusalTimer, 5000, nullptr);
-}
+void TForm::showRefusal(TEdit& edit, const std::wstring& reason) { tips_.showUnder(edit.handle_, reason); }
 
 void TForm::keepOnScreen()
 {

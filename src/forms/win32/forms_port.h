@@ -16,6 +16,7 @@
 #include "form_types.h"
 #include "look.h"
 #include "text.h"
+#include "tooltips.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -204,7 +205,6 @@ private:
     // The edits' descriptions as tooltips, made once the form is shown.
     void tipsLater();
     void makeTips();
-    void addTip(TEdit& edit);
     // Shows why a paste into `edit` was refused, under it, for a while.
     void showRefusal(TEdit& edit, const std::wstring& reason);
     // Moves the window, never shrinking it, to show as much of it as the
@@ -247,9 +247,7 @@ private:
     // has kept it for a moment.
     int reclaiming_ = 0;
     static constexpr int Reclaims = 3;
-    HWND tooltip_ = nullptr;           // the edits' descriptions
-    HWND refusalTip_ = nullptr;        // why a paste was refused
-    std::wstring refusalTipText_;      // ... its text
+    Tooltips tips_;
 };
 
 // The application object: names the program, runs the message loop, and is

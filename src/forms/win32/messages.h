@@ -3,7 +3,8 @@
 
 #pragma once
 
-// The messages the port posts to its own windows, each named once.
+// The messages the port posts to its own windows, and the timers it sets
+// on them, each named once.
 
 #include <windows.h>
 
@@ -27,3 +28,12 @@ constexpr UINT ShowBoxes = WM_APP + 7;
 constexpr UINT ClipboardRead = WM_APP + 8;
 
 }  // namespace messages
+
+namespace timers {
+
+// On a form: the text shown under an edit is hidden.
+constexpr UINT_PTR ShownText = 1;
+// On a form: it kept the activation it took back for a moment.
+constexpr UINT_PTR Settled = 2;
+
+}  // namespace timers
