@@ -187,7 +187,7 @@ int TApplication::Run(TForm& mainForm)
         case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: case WM_XBUTTONDOWN:
         case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN: case WM_NCXBUTTONDOWN:
             for (TForm* form : forms_)
-                form->reclaiming_ = 0;
+                form->reclaim_.end();
             break;
         default:
             break;
@@ -221,20 +221,6 @@ void TApplication::ShowException(const std::exception& failure)
     box(Wide(forms::errorBoxText(std::u16string(Units(what)))), MB_OK | MB_ICONERROR, false);
 }
 
-namespace {
-
-// Whether the program runs under Wine, which says so through ntdll.
-bool underWine()
-{
-    static const bool wine = [] {
-        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-        return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-    }();
-    return wine;
-}
-
-} // namespace
-
 // Runs a box modally over the main form; once it is closed, the form is
 // active again with the focus where it left it.
 void TApplication::box(const std::wstring& text, UINT type, bool centred)
@@ -258,25 +244,8 @@ void TApplication::showBox(const std::wstring& text, UINT type, bool centred)
     }
     UnhookWindowsHookEx(std::exchange(watchingInput, outerWatch));
     // Closed by the user, the box had the keyboard: the form takes it back.
-    // Windows gives it to the box's owner on its own, before MessageBoxW
-    // returns, and nothing takes it away but the user or another program.
-    // Under Wine, an X window manager decides as well, in its own time
-    // (seconds later on a busy machine), and may give the keyboard to the
-    // window that had it before the box. There, until the user presses a key
-    // or a button in the program, the form takes the keyboard back once if
-    // it loses it, until it has kept it for a moment: the window manager was
-    // seen to give the keyboard to the other window twice, a few
-    // milliseconds apart. The program sees nothing that tells the window
-    // manager's move from the user's click on another X program in that
-    // moment, so a click there before any key here is taken back, within
-    // that moment only; Windows need not.
-    if (std::exchange(closedInFront, false) && mainForm_ && owner == mainForm_->handle_) {
-        mainForm_->reclaiming_ = underWine() ? TForm::Reclaims : 0;
-        if (GetForegroundWindow() != owner)
-            SetForegroundWindow(owner);
-        else if (mainForm_->reclaiming_)
-            mainForm_->keptActivation();
-    }
+    if (std::exchange(closedInFront, false) && mainForm_ && owner == mainForm_->handle_)
+        mainForm_->reclaim_.afterBox(owner);
 }
 
 void ShowMessage(std::string_view message)

@@ -19,9 +19,6 @@
 
 namespace {
 
-// How long the form keeps the activation it took back before the window
-// manager counts as settled.
-constexpr UINT SettledAfter = 500;  // milliseconds
 constexpr wchar_t FormClass[] = L"KonvertForm";
 
 UINT dpiOf(HWND window)
@@ -184,8 +181,7 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_TIMER:
         if (wParam == timers::Settled) {
-            KillTimer(window, timers::Settled);
-            reclaiming_ = 0;
+            reclaim_.settled();
             return 0;
         }
         if (wParam == timers::ShownText) {
@@ -247,14 +243,10 @@ bool TForm::activated(WPARAM wParam)
     // of the program's boxes is open (the form is disabled), the box keeps
     // the keyboard, whoever brings the form to the front.
     if (LOWORD(wParam) == WA_INACTIVE) {
-        if (reclaiming_ && IsWindowEnabled(handle_)) {
-            KillTimer(handle_, timers::Settled);
-            PostMessageW(handle_, messages::Reclaim, 0, 0);
-        }
+        reclaim_.lost();
         return false;
     }
-    if (reclaiming_)
-        keptActivation();
+    reclaim_.taken();
     if (!IsWindowEnabled(handle_)) {
         PostMessageW(handle_, messages::BackToBox, 0, 0);
         return false;
@@ -266,16 +258,11 @@ bool TForm::activated(WPARAM wParam)
     return false;
 }
 
-void TForm::keptActivation() { SetTimer(handle_, timers::Settled, SettledAfter, nullptr); }
-
 void TForm::keyboardBack(UINT message)
 {
     switch (message) {
     case messages::Reclaim:
-        if (reclaiming_ > 0) {
-            --reclaiming_;
-            SetForegroundWindow(handle_);
-        }
+        reclaim_.takeBack();
         break;
     case messages::FocusBack:
         if (GetActiveWindow() == handle_ && IsWindowEnabled(handle_) && controlOf(GetFocus()) == forms::NoControl) {

@@ -15,6 +15,7 @@
 #include "form_rules.h"
 #include "form_types.h"
 #include "look.h"
+#include "reclaim.h"
 #include "text.h"
 #include "tooltips.h"
 
@@ -179,9 +180,6 @@ private:
     // The keyboard goes back to where it belongs: messages::Reclaim,
     // FocusBack or BackToBox.
     void keyboardBack(UINT message);
-    // The form has the activation it is taking back: once it keeps it for
-    // a moment, it takes it back no more.
-    void keptActivation();
     void dpiChanged(UINT dpi, const RECT& suggested);
     // Mouse messages of a control, as the rules see them; true when the
     // message must be kept from the control.
@@ -241,12 +239,7 @@ private:
     std::vector<TControl*> controls_;  // every control, in the order made
     std::vector<TControl*> tabOrder_;  // those that take the focus
     HWND lastFocus_ = nullptr;         // the control that last had the focus
-    // Under Wine, after a box the user closed over it (the box had the
-    // keyboard), until the user's next key or button press: the form takes
-    // the activation back if it loses it, up to this many times, until it
-    // has kept it for a moment.
-    int reclaiming_ = 0;
-    static constexpr int Reclaims = 3;
+    KeyboardReclaim reclaim_;  // after a box the user closed over the form
     Tooltips tips_;
 };
 
