@@ -126,169 +126,198 @@ LRESULT CALLBACK TForm::windowProc(HWND window, UINT message, WPARAM wParam, LPA
         form->handle_ = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(form));
     }
-    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return form ? form->handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
-}
-
-LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const HWND window = handle_;
-    switch (message) {
-    case WM_PAINT:
-        paint();
-        return 0;
-    case WM_SYSCOLORCHANGE:
-    case WM_THEMECHANGED:
-        restyle();
-        break;
-    case WM_SETTINGCHANGE:
-        restyle();
-        rescale();
-        break;
-    case WM_ACTIVATE:
-        redrawRing(lastFocus_);  // shown while the form is active
-        if (activated(wParam))
-            return 0;
-        break;
-    case WM_SIZE:
-        // Restored from minimised while active (started minimised with
-        // activation, then restored from the taskbar or by a program): the
-        // system leaves the keyboard with the form itself, where typing goes
-        // nowhere. Once the restore is over, it goes back to the control
-        // that had it, or the first one.
-        if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
-            PostMessageW(window, messages::FocusBack, 0, 0);
-        break;
-    case messages::Reclaim:
-    case messages::FocusBack:
-    case messages::BackToBox:
-        keyboardBack(message);
-        return 0;
-    case WM_GETOBJECT:
-        // Named by its title, which Wine's object for the window does not say.
-        if (const LRESULT object = accessibleObject(window, wParam, lParam, {.object = OBJID_WINDOW, .standard = OBJID_WINDOW, .name = textOf(window)}))
-            return object;
-        break;
-    case WM_SETFOCUS:
-        // The form itself never keeps the focus: it goes to the control that
-        // had it, or, the first time, to the first control with its text
-        // selected (the form may have been started minimised, and only now
-        // shown).
-        if (lastFocus_ && IsWindow(lastFocus_))
-            ::SetFocus(lastFocus_);
-        else
-            rules_.start();
-        return 0;
-    case WM_TIMER:
-        if (wParam == timers::Settled) {
-            reclaim_.settled();
-            return 0;
-        }
-        if (wParam == timers::ShownText) {
-            tips_.hideShown();
-            return 0;
-        }
-        break;
-    case messages::Settle:
-        rules_.settle();
-        return 0;
-    case messages::ShowBoxes:
-        if (Application())
-            Application()->rules_.showHeldBoxes();
-        return 0;
-    case messages::Tips:
-        makeTips();
-        return 0;
-    case WM_DPICHANGED:
-        dpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-        return 0;
-    case WM_GETMINMAXINFO: {
-        // Windows would shrink a window larger than the screen to the
-        // screen's size; this one keeps its size and is moved instead.
-        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, LONG(scaled(outer_.width)));
-        limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, LONG(scaled(outer_.height)));
-        return 0;
-    }
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
-    case WM_ENDSESSION:
-        // The session ends, or the Restart Manager closes the program for an
-        // installer that replaces its files (ENDSESSION_CLOSEAPP). Konvert
-        // holds no data, so it ends at once, leaving any open box through
-        // the box's own loop. Returning is not enough: the Restart Manager
-        // waits for the process to end.
-        if (wParam)
-            PostQuitMessage(0);
-        return 0;
-    case WM_DESTROY:
-        accessibleGone(window);
-        if (Application() && Application()->mainForm_ == this)
-            PostQuitMessage(0);
-        return 0;
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        handle_ = nullptr;
-        break;
-    default:
-        break;
-    }
+    if (auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+        if (const Answer answer = form->handle(message, wParam, lParam))
+            return *answer;
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool TForm::activated(WPARAM wParam)
+TForm::Answer TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    switch (message) {
+    case WM_PAINT: return paint();
+    case WM_SYSCOLORCHANGE: case WM_THEMECHANGED: return coloursChanged();
+    case WM_SETTINGCHANGE: return settingsChanged();
+    case WM_ACTIVATE: return activated(wParam);
+    case WM_SIZE: return sized(wParam);
+    case WM_SETFOCUS: return passFocus();
+    case messages::FocusBack: return focusBack();
+    case messages::Reclaim: return reclaimKeyboard();
+    case messages::BackToBox: return keyboardToBox();
+    case WM_GETOBJECT: return answerObject(wParam, lParam);
+    case WM_TIMER: return timerEnded(wParam);
+    case messages::Settle: return settle();
+    case messages::ShowBoxes: return showHeldBoxes();
+    case messages::Tips: return makeTips();
+    case WM_DPICHANGED: return dpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    case WM_GETMINMAXINFO: return keepSize(*reinterpret_cast<MINMAXINFO*>(lParam));
+    case WM_CLOSE: return close();
+    case WM_ENDSESSION: return sessionEnded(wParam);
+    case WM_DESTROY: return destroyed();
+    case WM_NCDESTROY: return detach();
+    default: return std::nullopt;
+    }
+}
+
+TForm::Answer TForm::coloursChanged()
+{
+    restyle();
+    return std::nullopt;
+}
+
+TForm::Answer TForm::settingsChanged()
+{
+    restyle();
+    rescale();
+    return std::nullopt;
+}
+
+TForm::Answer TForm::activated(WPARAM wParam)
+{
+    redrawRing(lastFocus_);  // shown while the form is active
     // The focus comes back where it was when the form was left. While one
     // of the program's boxes is open (the form is disabled), the box keeps
     // the keyboard, whoever brings the form to the front.
     if (LOWORD(wParam) == WA_INACTIVE) {
         reclaim_.lost();
-        return false;
+        return std::nullopt;
     }
     reclaim_.taken();
     if (!IsWindowEnabled(handle_)) {
         PostMessageW(handle_, messages::BackToBox, 0, 0);
-        return false;
+        return std::nullopt;
     }
     if (lastFocus_ && IsWindow(lastFocus_) && !HIWORD(wParam)) {
         ::SetFocus(lastFocus_);
-        return true;
+        return 0;
     }
-    return false;
+    return std::nullopt;
 }
 
-void TForm::keyboardBack(UINT message)
+TForm::Answer TForm::sized(WPARAM how)
 {
-    switch (message) {
-    case messages::Reclaim:
-        reclaim_.takeBack();
-        break;
-    case messages::FocusBack:
-        if (GetActiveWindow() == handle_ && IsWindowEnabled(handle_) && controlOf(GetFocus()) == forms::NoControl) {
-            if (lastFocus_ && IsWindow(lastFocus_))
-                ::SetFocus(lastFocus_);
-            else
-                rules_.start();
-        }
-        break;
-    case messages::BackToBox: {
-        std::pair<HWND, HWND> search{handle_, nullptr};
-        EnumThreadWindows(GetCurrentThreadId(), findBox, LPARAM(&search));
-        if (search.second)
-            SetForegroundWindow(search.second);
-        break;
-    }
-    default:
-        break;
+    // Restored from minimised while active (started minimised with
+    // activation, then restored from the taskbar or by a program): the
+    // system leaves the keyboard with the form itself, where typing goes
+    // nowhere. Once the restore is over, it goes back to the control that
+    // had it, or the first one.
+    if (how == SIZE_RESTORED || how == SIZE_MAXIMIZED)
+        PostMessageW(handle_, messages::FocusBack, 0, 0);
+    return std::nullopt;
+}
+
+// The form itself never keeps the focus: it goes to the control that had
+// it, or, the first time, to the first control with its text selected (the
+// form may have been started minimised, and only now shown).
+TForm::Answer TForm::passFocus()
+{
+    if (lastFocus_ && IsWindow(lastFocus_))
+        ::SetFocus(lastFocus_);
+    else
+        rules_.start();
+    return 0;
+}
+
+TForm::Answer TForm::focusBack()
+{
+    if (GetActiveWindow() == handle_ && IsWindowEnabled(handle_) && controlOf(GetFocus()) == forms::NoControl)
+        passFocus();
+    return 0;
+}
+
+TForm::Answer TForm::reclaimKeyboard()
+{
+    reclaim_.takeBack();
+    return 0;
+}
+
+TForm::Answer TForm::keyboardToBox()
+{
+    std::pair<HWND, HWND> search{handle_, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), findBox, LPARAM(&search));
+    if (search.second)
+        SetForegroundWindow(search.second);
+    return 0;
+}
+
+// Named by its title, which Wine's object for the window does not say.
+TForm::Answer TForm::answerObject(WPARAM wParam, LPARAM lParam)
+{
+    if (const LRESULT object = accessibleObject(handle_, wParam, lParam, {.object = OBJID_WINDOW, .standard = OBJID_WINDOW, .name = textOf(handle_)}))
+        return object;
+    return std::nullopt;
+}
+
+TForm::Answer TForm::timerEnded(WPARAM timer)
+{
+    switch (timer) {
+    case timers::Settled: reclaim_.settled(); return 0;
+    case timers::ShownText: tips_.hideShown(); return 0;
+    default: return std::nullopt;
     }
 }
 
-void TForm::dpiChanged(UINT dpi, const RECT& suggested)
+TForm::Answer TForm::settle()
+{
+    rules_.settle();
+    return 0;
+}
+
+TForm::Answer TForm::showHeldBoxes()
+{
+    if (Application())
+        Application()->rules_.showHeldBoxes();
+    return 0;
+}
+
+// Windows would shrink a window larger than the screen to the screen's
+// size; this one keeps its size and is moved instead.
+TForm::Answer TForm::keepSize(MINMAXINFO& limits) const
+{
+    limits.ptMaxTrackSize.x = std::max(limits.ptMaxTrackSize.x, LONG(scaled(outer_.width)));
+    limits.ptMaxTrackSize.y = std::max(limits.ptMaxTrackSize.y, LONG(scaled(outer_.height)));
+    return 0;
+}
+
+TForm::Answer TForm::close()
+{
+    DestroyWindow(handle_);
+    return 0;
+}
+
+// The session ends, or the Restart Manager closes the program for an
+// installer that replaces its files (ENDSESSION_CLOSEAPP). Konvert holds no
+// data, so it ends at once, leaving any open box through the box's own
+// loop. Returning is not enough: the Restart Manager waits for the process
+// to end.
+TForm::Answer TForm::sessionEnded(WPARAM ending)
+{
+    if (ending)
+        PostQuitMessage(0);
+    return 0;
+}
+
+TForm::Answer TForm::destroyed()
+{
+    accessibleGone(handle_);
+    if (Application() && Application()->mainForm_ == this)
+        PostQuitMessage(0);
+    return 0;
+}
+
+TForm::Answer TForm::detach()
+{
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    handle_ = nullptr;
+    return std::nullopt;
+}
+
+TForm::Answer TForm::dpiChanged(UINT dpi, const RECT& suggested)
 {
     scaleTo(dpi);
     SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
 }
 
 void TForm::restyle()
@@ -336,7 +365,7 @@ void TForm::redrawRing(HWND control) const
 
 // The form's own pixels: its background, and the ring around the focused
 // control while the form is active.
-void TForm::paint()
+TForm::Answer TForm::paint()
 {
     PAINTSTRUCT paint{};
     const HDC dc = BeginPaint(handle_, &paint);
@@ -344,6 +373,7 @@ void TForm::paint()
     if (controlOf(focus) != forms::NoControl && GetActiveWindow() == handle_)
         outline(dc, ringAround(focus), ringWidth(), look_.focusRing);
     EndPaint(handle_, &paint);
+    return 0;
 }
 
 void TForm::place(TControl& control) const
@@ -479,14 +509,15 @@ void TForm::replace(forms::Control edit, int from, int to, std::u16string_view t
 
 void TForm::tipsLater() { PostMessageW(handle_, messages::Tips, 0, 0); }
 
-void TForm::makeTips()
+TForm::Answer TForm::makeTips()
 {
     if (tips_.made())
-        return;
+        return 0;
     tips_.make(handle_);
     for (TControl* control : controls_)
         if (auto* edit = dynamic_cast<TEdit*>(control); edit && !edit->description_.empty())
             tips_.describe(edit->handle_, edit->description_);
+    return 0;
 }
 
 void TForm::showRefusal(TEdit& edit, const std::wstring& reason) { tips_.showUnder(edit.handle_, reason); }

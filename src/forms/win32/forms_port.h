@@ -173,14 +173,35 @@ private:
     friend class TButton;
     friend class TApplication;
 
+    // A message's answer, or none where the system's own handling follows.
+    using Answer = std::optional<LRESULT>;
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
-    // WM_ACTIVATE; true when the focus was put back.
-    bool activated(WPARAM wParam);
-    // The keyboard goes back to where it belongs: messages::Reclaim,
-    // FocusBack or BackToBox.
-    void keyboardBack(UINT message);
-    void dpiChanged(UINT dpi, const RECT& suggested);
+    // Each message to the member that does what it asks.
+    Answer handle(UINT message, WPARAM wParam, LPARAM lParam);
+    Answer paint();
+    Answer coloursChanged();
+    Answer settingsChanged();
+    Answer activated(WPARAM wParam);
+    Answer sized(WPARAM how);
+    Answer passFocus();
+    // The keyboard goes back to where it belongs: to the control that had
+    // it, once a restore is over (messages::FocusBack); to the form after a
+    // box (messages::Reclaim); to an open box (messages::BackToBox).
+    Answer focusBack();
+    Answer reclaimKeyboard();
+    Answer keyboardToBox();
+    Answer answerObject(WPARAM wParam, LPARAM lParam);
+    Answer timerEnded(WPARAM timer);
+    Answer settle();
+    Answer showHeldBoxes();
+    Answer makeTips();
+    Answer dpiChanged(UINT dpi, const RECT& suggested);
+    Answer keepSize(MINMAXINFO& limits) const;
+    Answer close();
+    Answer sessionEnded(WPARAM ending);
+    Answer destroyed();
+    Answer detach();
+
     // Mouse messages of a control, as the rules see them; true when the
     // message must be kept from the control.
     bool keepsMouse(TControl& target, UINT message, WPARAM wParam, LPARAM lParam);
@@ -198,11 +219,9 @@ private:
     RECT ringAround(HWND control) const;
     int ringWidth() const { return std::max(1, scaled(forms::FocusRingWidth)); }
     void redrawRing(HWND control) const;
-    void paint();
     forms::Control controlOf(HWND window) const;
     // The edits' descriptions as tooltips, made once the form is shown.
     void tipsLater();
-    void makeTips();
     // Shows why a paste into `edit` was refused, under it, for a while.
     void showRefusal(TEdit& edit, const std::wstring& reason);
     // Moves the window, never shrinking it, to show as much of it as the
