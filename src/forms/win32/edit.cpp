@@ -419,6 +419,8 @@ LRESULT TEdit::character(WPARAM wParam, LPARAM lParam)
         return 0;
     if (!OnKeyPress)
         return byDefault(WM_CHAR, wParam, lParam);
+    // A character past U+FFFF comes as two WM_CHAR messages, a unit each:
+    // joined here, since only this port's system hands it over in halves.
     const auto unit = char16_t(wParam);
     if (unit >= 0xd800 && unit <= 0xdbff) {
         highSurrogate_ = unit;

@@ -132,7 +132,10 @@ LRESULT CALLBACK TForm::windowProc(HWND window, UINT message, WPARAM wParam, LPA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-TForm::Answer TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
+// The members that answer messages are inline, as they are called from
+// here alone: each folds into the switch instead of standing as a function
+// of its own, which the program would carry as 3 kB more.
+inline TForm::Answer TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_PAINT: return paint();
@@ -159,20 +162,20 @@ TForm::Answer TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-TForm::Answer TForm::coloursChanged()
+inline TForm::Answer TForm::coloursChanged()
 {
     restyle();
     return std::nullopt;
 }
 
-TForm::Answer TForm::settingsChanged()
+inline TForm::Answer TForm::settingsChanged()
 {
     restyle();
     rescale();
     return std::nullopt;
 }
 
-TForm::Answer TForm::activated(WPARAM wParam)
+inline TForm::Answer TForm::activated(WPARAM wParam)
 {
     redrawRing(lastFocus_);  // shown while the form is active
     // The focus comes back where it was when the form was left. While one
@@ -194,7 +197,7 @@ TForm::Answer TForm::activated(WPARAM wParam)
     return std::nullopt;
 }
 
-TForm::Answer TForm::sized(WPARAM how)
+inline TForm::Answer TForm::sized(WPARAM how)
 {
     // Restored from minimised while active (started minimised with
     // activation, then restored from the taskbar or by a program): the
@@ -209,7 +212,7 @@ TForm::Answer TForm::sized(WPARAM how)
 // The form itself never keeps the focus: it goes to the control that had
 // it, or, the first time, to the first control with its text selected (the
 // form may have been started minimised, and only now shown).
-TForm::Answer TForm::passFocus()
+inline TForm::Answer TForm::passFocus()
 {
     if (lastFocus_ && IsWindow(lastFocus_))
         ::SetFocus(lastFocus_);
@@ -218,20 +221,20 @@ TForm::Answer TForm::passFocus()
     return 0;
 }
 
-TForm::Answer TForm::focusBack()
+inline TForm::Answer TForm::focusBack()
 {
     if (GetActiveWindow() == handle_ && IsWindowEnabled(handle_) && controlOf(GetFocus()) == forms::NoControl)
         passFocus();
     return 0;
 }
 
-TForm::Answer TForm::reclaimKeyboard()
+inline TForm::Answer TForm::reclaimKeyboard()
 {
     reclaim_.takeBack();
     return 0;
 }
 
-TForm::Answer TForm::keyboardToBox()
+inline TForm::Answer TForm::keyboardToBox()
 {
     std::pair<HWND, HWND> search{handle_, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), findBox, LPARAM(&search));
@@ -241,14 +244,14 @@ TForm::Answer TForm::keyboardToBox()
 }
 
 // Named by its title, which Wine's object for the window does not say.
-TForm::Answer TForm::answerObject(WPARAM wParam, LPARAM lParam)
+inline TForm::Answer TForm::answerObject(WPARAM wParam, LPARAM lParam)
 {
     if (const LRESULT object = accessibleObject(handle_, wParam, lParam, {.object = OBJID_WINDOW, .standard = OBJID_WINDOW, .name = textOf(handle_)}))
         return object;
     return std::nullopt;
 }
 
-TForm::Answer TForm::timerEnded(WPARAM timer)
+inline TForm::Answer TForm::timerEnded(WPARAM timer)
 {
     switch (timer) {
     case timers::Settled: reclaim_.settled(); return 0;
@@ -257,13 +260,13 @@ TForm::Answer TForm::timerEnded(WPARAM timer)
     }
 }
 
-TForm::Answer TForm::settle()
+inline TForm::Answer TForm::settle()
 {
     rules_.settle();
     return 0;
 }
 
-TForm::Answer TForm::showHeldBoxes()
+inline TForm::Answer TForm::showHeldBoxes()
 {
     if (Application())
         Application()->rules_.showHeldBoxes();
@@ -272,14 +275,14 @@ TForm::Answer TForm::showHeldBoxes()
 
 // Windows would shrink a window larger than the screen to the screen's
 // size; this one keeps its size and is moved instead.
-TForm::Answer TForm::keepSize(MINMAXINFO& limits) const
+inline TForm::Answer TForm::keepSize(MINMAXINFO& limits) const
 {
     limits.ptMaxTrackSize.x = std::max(limits.ptMaxTrackSize.x, LONG(scaled(outer_.width)));
     limits.ptMaxTrackSize.y = std::max(limits.ptMaxTrackSize.y, LONG(scaled(outer_.height)));
     return 0;
 }
 
-TForm::Answer TForm::close()
+inline TForm::Answer TForm::close()
 {
     DestroyWindow(handle_);
     return 0;
@@ -290,14 +293,14 @@ TForm::Answer TForm::close()
 // data, so it ends at once, leaving any open box through the box's own
 // loop. Returning is not enough: the Restart Manager waits for the process
 // to end.
-TForm::Answer TForm::sessionEnded(WPARAM ending)
+inline TForm::Answer TForm::sessionEnded(WPARAM ending)
 {
     if (ending)
         PostQuitMessage(0);
     return 0;
 }
 
-TForm::Answer TForm::destroyed()
+inline TForm::Answer TForm::destroyed()
 {
     accessibleGone(handle_);
     if (Application() && Application()->mainForm_ == this)
@@ -305,14 +308,14 @@ TForm::Answer TForm::destroyed()
     return 0;
 }
 
-TForm::Answer TForm::detach()
+inline TForm::Answer TForm::detach()
 {
     SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
     handle_ = nullptr;
     return std::nullopt;
 }
 
-TForm::Answer TForm::dpiChanged(UINT dpi, const RECT& suggested)
+inline TForm::Answer TForm::dpiChanged(UINT dpi, const RECT& suggested)
 {
     scaleTo(dpi);
     SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
@@ -365,7 +368,7 @@ void TForm::redrawRing(HWND control) const
 
 // The form's own pixels: its background, and the ring around the focused
 // control while the form is active.
-TForm::Answer TForm::paint()
+inline TForm::Answer TForm::paint()
 {
     PAINTSTRUCT paint{};
     const HDC dc = BeginPaint(handle_, &paint);
@@ -509,7 +512,7 @@ void TForm::replace(forms::Control edit, int from, int to, std::u16string_view t
 
 void TForm::tipsLater() { PostMessageW(handle_, messages::Tips, 0, 0); }
 
-TForm::Answer TForm::makeTips()
+inline TForm::Answer TForm::makeTips()
 {
     if (tips_.made())
         return 0;

@@ -227,8 +227,7 @@ private:
     // Moves the window, never shrinking it, to show as much of it as the
     // work area of its monitor holds, its title bar first.
     void keepOnScreen();
-    // Tells of a refusal through UI Automation, where the system has its
-    // notifications; false where it does not.
+    // The control at `control` in the tab order.
     TControl* control(forms::Control control) const { return tabOrder_[static_cast<std::size_t>(control)]; }
 
     // forms::FormWindow

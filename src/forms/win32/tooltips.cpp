@@ -18,19 +18,21 @@ void setTool(HWND window, TOOLINFOW& tool)
     SendMessageW(window, TTM_ADDTOOLW, 0, LPARAM(&tool));
 }
 
-}  // namespace
-
-HWND Tooltips::made(HWND form)
+// A tooltip window of `form`'s, which shows its tools whether or not the
+// form is active.
+HWND tooltipWindow(HWND form)
 {
     return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
+}  // namespace
+
 void Tooltips::make(HWND form)
 {
     form_ = form;
     if (!descriptions_)
-        descriptions_ = made(form);
+        descriptions_ = tooltipWindow(form);
 }
 
 void Tooltips::describe(HWND edit, std::wstring& text)
@@ -50,7 +52,7 @@ void Tooltips::showUnder(HWND edit, const std::wstring& text)
 {
     form_ = GetParent(edit);  // the form, whose child the edit is
     if (!shown_)
-        shown_ = made(form_);
+        shown_ = tooltipWindow(form_);
     shownText_ = text;
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;

@@ -35,7 +35,6 @@ public:
     void hideShown();
 
 private:
-    static HWND made(HWND form);
     HWND form_ = nullptr;
     HWND descriptions_ = nullptr;
     HWND shown_ = nullptr;
