@@ -63,8 +63,9 @@ bool FormRules::runExit(Control edit)
     guard([&] { events.OnExit(&events.sender_); });
     exiting_ = outer;
     if (exitCancelled_ && boxes_ == boxes) {
-        window_.announceRefusal(edit);
-        window_.showRefusalReason(edit);
+        const std::string words = refusalText(window_.text(edit), events.name_, events.takes_);
+        window_.announceRefusal(edit, words);
+        window_.showRefusalReason(edit, words);
     }
     return !exitCancelled_;
 }

@@ -58,12 +58,14 @@ public:
     // Shows a failure that escaped a handler in the error box (through
     // failureText()), modally.
     virtual void showFailure(const std::exception& failure) = 0;
+    // The text of `edit`, UTF-8.
+    virtual std::string text(Control edit) const = 0;
     // Tells assistive technology that the exit of `edit` refused the move,
-    // and why: the words of refusalText().
-    virtual void announceRefusal(Control edit) = 0;
+    // and why: `words` (UTF-8), which the rules made (refusalText()).
+    virtual void announceRefusal(Control edit, const std::string& words) = 0;
     // Shows the same words under `edit`, for a while, where a sighted user
     // otherwise sees only the selection.
-    virtual void showRefusalReason(Control edit) = 0;
+    virtual void showRefusalReason(Control edit, const std::string& words) = 0;
     virtual void focus(Control control, Route route) = 0;
     virtual void selectAll(Control control) = 0;  // nothing for a control that is no edit
     // Calls FormRules::settle() once the event being handled is over.
@@ -72,8 +74,8 @@ public:
     // What the paste rules need of an edit. Texts are UTF-16, and offsets
     // count its units.
     virtual bool readOnly(Control edit) const = 0;
-    // A paste into `edit` is refused whole: a beep, and `reason` shown
-    // under the field.
+    // A paste into `edit` is refused whole: a beep, and `reason` (UTF-8,
+    // the rules' words) shown under the field.
     virtual void refusePaste(Control edit, const std::string& reason) = 0;
     // Puts `text` in place of the edit's characters `from` to `to` (in
     // order, inside its text), the cursor after it.

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 // A rectangle in pixels at 96 pixels per inch; the form scales it to the screen.
 struct TBounds {
@@ -31,7 +32,8 @@ class FormRules;
 
 // An edit's three events, held once for every port: each port's TEdit
 // derives from this, the program sets them, and FormRules calls them with
-// the edit as their sender.
+// the edit as their sender. With them, what the edit is described as, from
+// which FormRules words a refusal.
 class EditEvents {
 public:
     explicit EditEvents(TObject& sender) : sender_(sender) {}
@@ -44,10 +46,19 @@ public:
 
 protected:
     ~EditEvents() = default;
+    // The port's Describe() tells this first: the edit's name and what it
+    // takes (UTF-8).
+    void described(std::string_view name, std::string_view takes)
+    {
+        name_ = name;
+        takes_ = takes;
+    }
 
 private:
     friend class FormRules;
     TObject& sender_;
+    std::string name_;
+    std::string takes_;
 };
 
 // The longest text a paste may bring, in characters (code points): far

@@ -46,8 +46,9 @@ public:
     EditEvents* events(Control control) override { return control == 0 ? &edit_ : nullptr; }
     void commitPending(Control) override {}
     void showFailure(const std::exception&) override {}
-    void announceRefusal(Control) override {}
-    void showRefusalReason(Control) override {}
+    std::string text(Control) const override { return {}; }
+    void announceRefusal(Control, const std::string&) override {}
+    void showRefusalReason(Control, const std::string&) override {}
     void focus(Control control, Route) override { focus_ = control; }
     void selectAll(Control) override {}
     void settleLater() override {}

@@ -106,8 +106,17 @@ public:
     EditEvents* events(Control control) override { return control == Button ? nullptr : &edits[control]; }
     void showFailure(const std::exception& failure) override { failures.emplace_back(failure.what()); }
     void commitPending(Control edit) override { log.push_back("commit " + name(edit)); }
-    void announceRefusal(Control edit) override { log.push_back("announce " + name(edit)); }
-    void showRefusalReason(Control edit) override { log.push_back("show reason " + name(edit)); }
+    std::string text(Control edit) const override { return texts[edit]; }
+    void announceRefusal(Control edit, const std::string& words) override
+    {
+        log.push_back("announce " + name(edit));
+        told.push_back("announced " + name(edit) + ": " + words);
+    }
+    void showRefusalReason(Control edit, const std::string& words) override
+    {
+        log.push_back("show reason " + name(edit));
+        told.push_back("shown " + name(edit) + ": " + words);
+    }
     void focus(Control control, Route) override
     {
         log.push_back("focus " + name(control));
@@ -116,7 +125,11 @@ public:
     void selectAll(Control control) override { log.push_back("select " + name(control)); }
     void settleLater() override { settleQueued = true; }
     bool readOnly(Control edit) const override { return edit == readOnlyEdit; }
-    void refusePaste(Control edit, const std::string& reason) override { log.push_back("refuse " + name(edit) + ": " + reason); }
+    void refusePaste(Control edit, const std::string& reason) override
+    {
+        log.push_back("refuse " + name(edit) + ": " + reason);
+        told.push_back("refused " + name(edit) + ": " + reason);
+    }
     void replace(Control edit, int from, int to, std::u16string_view text) override
     {
         log.push_back("replace " + name(edit) + " " + std::to_string(from) + "-" + std::to_string(to) + " "
@@ -126,6 +139,8 @@ public:
     std::u16string replaced;  // what the last replace put in
 
     Control readOnlyEdit = NoControl;
+    std::string texts[3];  // of A, B and C, UTF-8
+    Log told;  // the words of every refusal the window was given, in order
     // What the edits' OnKeyPress and OnPaste do; false: they fail.
     std::function<bool(char32_t&)> onKeyPress = [](char32_t&) { return true; };
     std::function<bool(std::u16string&)> clean = [](std::u16string&) { return true; };
@@ -160,6 +175,7 @@ public:
 private:
     struct Edit : EditEvents {
         explicit Edit(TObject& sender) : EditEvents(sender) {}
+        using EditEvents::described;
     };
 
 public:
@@ -989,6 +1005,46 @@ TEST(Guarded, ShowsWhatEscapesAHandler)
         const bool completed = guarded(c.handler, [&](const std::exception& failure) { shown.emplace_back(failure.what()); });
         EXPECT_EQ(completed, c.completed) << c.what;
         EXPECT_EQ(shown, c.shown) << c.what;
+    }
+}
+
+// Every kind of refusal reaches the window with its words made here: the
+// port shows them and words none of its own.
+TEST(Refusals, TheirWordsReachTheWindow)
+{
+    const std::u16string tooLong(std::size_t(PasteLimit) + 1, u'1');
+    const std::string fit = "70000 does not fit: Neoznacen dekadni takes 0 \u2026 65535";
+    const std::string over = "Not pasted: 4097 characters, and a field takes at most 4096.";
+    const std::string silent = " did not answer within 2 seconds.";
+    const struct {
+        const char* kind;
+        std::function<void(FakeForm&)> act;
+        Log told;
+    } cases[] = {
+        {"the exit refuses a move by Tab", [](FakeForm& form) { form.rules.tab(true); },
+         {"announced A: " + fit, "shown A: " + fit}},
+        {"the exit refuses a press", [](FakeForm& form) { form.rules.press(C, Left, Left); },
+         {"announced A: " + fit, "shown A: " + fit}},
+        {"the exit refuses a write from outside", [&](FakeForm& form) { form.rules.admitWrite(B, u"5"); },
+         {"announced A: " + fit, "shown A: " + fit}},
+        {"a paste over the limit", [&](FakeForm& form) { form.rules.paste(A, tooLong, 0, 0); }, {"refused A: " + over}},
+        {"a write from outside over the limit", [&](FakeForm& form) { form.rules.admitWrite(B, tooLong); },
+         {"refused B: " + over}},
+        {"no answer from the clipboard's holder",
+         [](FakeForm& form) { form.rules.pasteUnanswered(form.rules.askPaste(A, true), PasteSource::Clipboard); },
+         {"refused A: Not pasted: the program holding the clipboard" + silent}},
+        {"no answer from the selection's holder",
+         [](FakeForm& form) { form.rules.pasteUnanswered(form.rules.askPaste(A, true), PasteSource::Selection); },
+         {"refused A: Not pasted: the program holding the selection" + silent}},
+    };
+    for (const auto& c : cases) {
+        FakeForm form;
+        form.start();
+        form.texts[A] = "70000";
+        form.edits[A].described("Neoznacen dekadni", "0 \u2026 65535");
+        form.exits[A] = [&] { form.handlerSetsFocus(A); };
+        c.act(form);
+        EXPECT_EQ(form.told, c.told) << c.kind;
     }
 }
 

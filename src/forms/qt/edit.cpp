@@ -165,6 +165,7 @@ forms::KeyFilter TEdit::keyFilter() { return owner_->rules_.keyFilter(owner_->co
 
 void TEdit::Describe(std::string_view name, std::string_view description)
 {
+    described(name, description);
     setAccessibleName(QString::fromUtf8(name.data(), qsizetype(name.size())));
     const QString described = QString::fromUtf8(description.data(), qsizetype(description.size()));
     setAccessibleDescription(described);

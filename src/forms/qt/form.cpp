@@ -303,24 +303,16 @@ void TForm::focus(forms::Control control, forms::Route route)
     widget(control)->setFocus(reasons[static_cast<int>(route)]);
 }
 
-namespace {
+std::string TForm::text(forms::Control edit) const { return static_cast<const TEdit*>(widget(edit))->Text(); }
 
-QString refusalOf(const TEdit& refused)
-{
-    return QString::fromStdString(
-        forms::refusalText(refused.Text(), refused.accessibleName().toStdString(), refused.accessibleDescription().toStdString()));
-}
+void TForm::announceRefusal(forms::Control, const std::string& words) { announcer_->Announce(QString::fromStdString(words)); }
 
-}  // namespace
-
-void TForm::announceRefusal(forms::Control edit) { announcer_->Announce(refusalOf(*static_cast<const TEdit*>(widget(edit)))); }
-
-void TForm::showRefusalReason(forms::Control edit)
+void TForm::showRefusalReason(forms::Control edit, const std::string& words)
 {
     // Shown once the event that brought the refusal is over: the focus
     // coming back to the field hides a tooltip shown before it.
     auto* refused = static_cast<TEdit*>(widget(edit));
-    QTimer::singleShot(0, refused, [refused, reason = refusalOf(*refused)] { refused->showRefusal(reason); });
+    QTimer::singleShot(0, refused, [refused, reason = QString::fromStdString(words)] { refused->showRefusal(reason); });
 }
 
 bool TForm::readOnly(forms::Control edit) const { return static_cast<const TEdit*>(widget(edit))->isReadOnly(); }

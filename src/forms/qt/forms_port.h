@@ -201,8 +201,9 @@ private:
     void refusePaste(forms::Control edit, const std::string& reason) override;
     void replace(forms::Control edit, int from, int to, std::u16string_view text) override;
 
-    void announceRefusal(forms::Control edit) override;
-    void showRefusalReason(forms::Control edit) override;
+    std::string text(forms::Control edit) const override;
+    void announceRefusal(forms::Control edit, const std::string& words) override;
+    void showRefusalReason(forms::Control edit, const std::string& words) override;
 
     forms::FormRules rules_{*this};
     std::unique_ptr<Announcer> announcer_;

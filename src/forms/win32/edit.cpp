@@ -140,8 +140,8 @@ void TEdit::SelectAll() { SendMessageW(handle_, EM_SETSEL, 0, -1); }
 void TEdit::Describe(std::string_view name, std::string_view description)
 {
     // A screen reader names the edit by the label made just before it; the
-    // name is kept for what it is told of a refusal.
-    name_ = name;
+    // rules keep the name for the words of a refusal.
+    described(name, description);
     description_ = Wide(description);
     owner_->tips_.describe(handle_, description_);
 }

@@ -467,19 +467,20 @@ void TForm::showFailure(const std::exception& failure) { Application()->ShowExce
 // alert is raised wherever the notification is too: an MSAA client hears no
 // notification, and Wine 10 accepts one that no client was seen to get
 // (its client side lacks notification handlers, as far as its sources show).
-void TForm::announceRefusal(forms::Control edit)
+void TForm::announceRefusal(forms::Control edit, const std::string& words)
 {
     auto* refused = static_cast<TEdit*>(control(edit));
-    refused->refusal_ = Wide(forms::refusalText(refused->Text(), refused->name_, Narrow(refused->description_)));
+    refused->refusal_ = Wide(words);
     raiseRefusal(refused->handle_, refused->refusal_);
     NotifyWinEvent(EVENT_SYSTEM_ALERT, refused->handle_, TEdit::RefusalObject, CHILDID_SELF);
 }
 
-void TForm::showRefusalReason(forms::Control edit)
+void TForm::showRefusalReason(forms::Control edit, const std::string& words)
 {
-    auto* refused = static_cast<TEdit*>(control(edit));
-    showRefusal(*refused, Wide(forms::refusalText(refused->Text(), refused->name_, Narrow(refused->description_))));
+    showRefusal(*static_cast<TEdit*>(control(edit)), Wide(words));
 }
+
+std::string TForm::text(forms::Control edit) const { return static_cast<const TEdit*>(control(edit))->Text(); }
 
 void TForm::focus(forms::Control control, forms::Route) { ::SetFocus(this->control(control)->handle_); }
 

@@ -130,7 +130,6 @@ private:
     // The object through which assistive technology reads the last refusal.
     static constexpr LONG RefusalObject = 1;
 
-    std::string name_;  // UTF-8
     std::wstring description_;
     std::wstring refusal_;  // what assistive technology was last told of a refusal
     std::string alphabet_;
@@ -236,8 +235,9 @@ private:
     forms::EditEvents* events(forms::Control edit) override;  // nullptr for a control that is no edit
     void commitPending(forms::Control edit) override;
     void showFailure(const std::exception& failure) override;
-    void announceRefusal(forms::Control edit) override;
-    void showRefusalReason(forms::Control edit) override;
+    std::string text(forms::Control edit) const override;
+    void announceRefusal(forms::Control edit, const std::string& words) override;
+    void showRefusalReason(forms::Control edit, const std::string& words) override;
     void focus(forms::Control control, forms::Route route) override;
     void selectAll(forms::Control control) override;
     void settleLater() override;
