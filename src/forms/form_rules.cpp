@@ -191,6 +191,21 @@ KeyFilter FormRules::keyFilter(Control edit)
     };
 }
 
+Typing FormRules::typing(Control edit, std::u32string_view typed, bool chord)
+{
+    if (window_.readOnly(edit))
+        return {};
+    return typeKey(typed, chord, keyFilter(edit));
+}
+
+bool FormRules::admitDrop(Control edit)
+{
+    if (window_.readOnly(edit))
+        return false;
+    const int boxes = boxes_;
+    return window_.focused() == edit || (moveFocus(edit, Route::Drop) && boxes_ == boxes);
+}
+
 bool FormRules::paste(Control edit, std::u16string_view pasted, int from, int to)
 {
     return !pasted.empty() && write(edit, pasted, from, to);
@@ -217,7 +232,7 @@ bool FormRules::write(Control edit, std::u16string_view written, int from, int t
 
 unsigned FormRules::askPaste(Control edit, bool byUser)
 {
-    if (!byUser && held())
+    if (window_.readOnly(edit) || (!byUser && held()))
         return 0;
     asked_ = {asked_.number + 1, edit, byUser};
     return asked_.number;

@@ -85,6 +85,8 @@ protected:
     ~FormWindow() = default;
 };
 
+struct Typing;
+
 class FormRules {
 public:
     explicit FormRules(FormWindow& window) : window_(window) {}
@@ -154,6 +156,9 @@ public:
     // or committed character goes; a failure that escapes it discards the
     // character, as 0 does.
     KeyFilter keyFilter(Control edit);
+    // What a key that types `typed` does to `edit`: typeKey() through its
+    // key filter; nothing for a read-only edit, whose filter is not asked.
+    Typing typing(Control edit, std::u32string_view typed, bool chord);
 
     // The user pastes `pasted` into `edit` over its characters `from` to
     // `to` (the clipboard by key or menu, the X selection by a middle click,
@@ -169,6 +174,12 @@ public:
     // is settled and the edit entered as by enterFromOutside(). Returns
     // whether the write may go on, through write() or the erasure.
     bool admitWrite(Control edit, std::u16string_view written);
+    // Something is dropped on `edit` from elsewhere (a drag from another
+    // field or program): refused for a read-only edit, and otherwise a move
+    // there (Route::Drop) when it does not have the focus, which a box shown
+    // during it makes stale, as it does a press. Returns whether the drop's
+    // text may go in, through paste().
+    bool admitDrop(Control edit);
     // Writes `written` into `edit` over characters `from` to `to` as a paste
     // goes in: refused whole when the edit is read-only or the text too
     // long; its first line, as OnPaste leaves it. An empty text erases.
@@ -182,8 +193,9 @@ public:
     // `edit`: returns the number its answer comes back with. A paste asked
     // for later gives this one up, and so does, for the user's, the focus
     // leaving `edit`: nothing then goes in where the user no longer is.
-    // Returns 0 for a paste from outside while a box is open or an exit
-    // runs: nothing is entered from outside then, and it is not asked.
+    // Returns 0, and the holder is not asked, for a read-only edit, which
+    // takes no paste by any route, and for a paste from outside while a box
+    // is open or an exit runs: nothing is entered from outside then.
     unsigned askPaste(Control edit, bool byUser);
     // The holder answered paste `asked` with `pasted`: true when it still
     // stands and brought a text, which then goes in as any paste does (over

@@ -606,11 +606,11 @@ TEST(FormRules, AWriteFromOutsideIsRefusedWholeFirst)
 // but for "focused".
 TEST(FormRules, WritesAndPastesByEveryRouteInEveryState)
 {
-    enum class Way : std::uint8_t { UserPaste, WriteFromOutside, PasteFromOutside };
+    enum class Way : std::uint8_t { UserPaste, Drop, WriteFromOutside, PasteFromOutside };
     enum class State : std::uint8_t {
         Focused, Unfocused, Nothing, ReadOnly, OverTheLimit, OnPasteFails, ExitRefuses, ExitShowsABox, BoxOpen
     };
-    static const char* const ways[] = {"the user's paste", "a write from outside", "a paste from outside"};
+    static const char* const ways[] = {"the user's paste", "a drop", "a write from outside", "a paste from outside"};
     static const char* const states[] = {"focused",        "unfocused",     "nothing pasted",   "read-only",
                                          "over the limit", "OnPaste fails", "the exit refuses", "the exit shows a box",
                                          "a box open"};
@@ -624,46 +624,57 @@ TEST(FormRules, WritesAndPastesByEveryRouteInEveryState)
         Log log;
     } cases[] = {
         {W::UserPaste, S::Focused, true, {"focus A", "replace A 0-0 12"}},
+        {W::Drop, S::Focused, true, {"replace A 0-0 12"}},
         {W::WriteFromOutside, S::Focused, true, {"commit A", "replace A 0-0 12"}},
         {W::PasteFromOutside, S::Focused, true, {"commit A", "replace A 0-0 12"}},
 
         {W::UserPaste, S::Unfocused, true, {"commit A", "exit A", "focus B", "replace B 0-0 12"}},
+        {W::Drop, S::Unfocused, true, {"commit A", "exit A", "focus B", "replace B 0-0 12"}},
         {W::WriteFromOutside, S::Unfocused, true, {"commit B", "commit A", "exit A", "focus B", "replace B 0-0 12"}},
         {W::PasteFromOutside, S::Unfocused, true, {"commit B", "commit A", "exit A", "focus B", "replace B 0-0 12"}},
 
         // A paste of nothing changes nothing, by any route; a write of nothing erases.
         {W::UserPaste, S::Nothing, false, {"commit A", "exit A", "focus B"}},
+        {W::Drop, S::Nothing, false, {"commit A", "exit A", "focus B"}},
         {W::WriteFromOutside, S::Nothing, true, {"commit B", "commit A", "exit A", "focus B", "replace B 0-0 "}},
         {W::PasteFromOutside, S::Nothing, false, {}},
 
-        // Refused whole: a write before the focused field is left for it.
+        // A read-only field takes nothing, by any route: the holder of a
+        // paste is not asked, a drop does not enter it, a write is refused
+        // before the focused field is left for it.
         {W::UserPaste, S::ReadOnly, false, {"commit A", "exit A", "focus B"}},
+        {W::Drop, S::ReadOnly, false, {}},
         {W::WriteFromOutside, S::ReadOnly, false, {}},
         {W::PasteFromOutside, S::ReadOnly, false, {}},
 
         {W::UserPaste, S::OverTheLimit, false, {"commit A", "exit A", "focus B", tooLong}},
+        {W::Drop, S::OverTheLimit, false, {"commit A", "exit A", "focus B", tooLong}},
         {W::WriteFromOutside, S::OverTheLimit, false, {tooLong}},
         {W::PasteFromOutside, S::OverTheLimit, false, {tooLong}},
 
         // A failure escaping OnPaste (shown in the error box): nothing goes in,
         // the field was entered.
         {W::UserPaste, S::OnPasteFails, false, {"commit A", "exit A", "focus B"}},
+        {W::Drop, S::OnPasteFails, false, {"commit A", "exit A", "focus B"}},
         {W::WriteFromOutside, S::OnPasteFails, false, {"commit B", "commit A", "exit A", "focus B"}},
         {W::PasteFromOutside, S::OnPasteFails, false, {"commit B", "commit A", "exit A", "focus B"}},
 
         {W::UserPaste, S::ExitRefuses, false, {"commit A", "exit A", "focus A", "announce A", "show reason A"}},
+        {W::Drop, S::ExitRefuses, false, {"commit A", "exit A", "focus A", "announce A", "show reason A"}},
         {W::WriteFromOutside, S::ExitRefuses, false, {"commit B", "commit A", "exit A", "focus A", "announce A", "show reason A"}},
         {W::PasteFromOutside, S::ExitRefuses, false, {"commit B", "commit A", "exit A", "focus A", "announce A", "show reason A"}},
 
         // The exit's box makes what was being handled stale: the move
         // happens, nothing goes in.
         {W::UserPaste, S::ExitShowsABox, false, {"commit A", "exit A", "box", "focus B"}},
+        {W::Drop, S::ExitShowsABox, false, {"commit A", "exit A", "box", "focus B"}},
         {W::WriteFromOutside, S::ExitShowsABox, false, {"commit B", "commit A", "exit A", "box", "focus B"}},
         {W::PasteFromOutside, S::ExitShowsABox, false, {"commit B", "commit A", "exit A", "box", "focus B"}},
 
         // While a box is open nothing is entered: the paste from outside is
         // not even asked.
         {W::UserPaste, S::BoxOpen, false, {}},
+        {W::Drop, S::BoxOpen, false, {}},
         {W::WriteFromOutside, S::BoxOpen, false, {"commit B"}},
         {W::PasteFromOutside, S::BoxOpen, false, {}},
     };
@@ -695,9 +706,11 @@ TEST(FormRules, WritesAndPastesByEveryRouteInEveryState)
         case W::UserPaste:
             if (rules.press(edit, Middle, Middle)) {
                 const unsigned asked = rules.askPaste(edit, true);
+                EXPECT_EQ(asked == 0, c.state == S::ReadOnly) << row << ": the holder is asked";
                 taken = rules.pasteAnswered(asked, text) && rules.paste(edit, text, 0, 0);
             }
             break;
+        case W::Drop: taken = rules.admitDrop(edit) && rules.paste(edit, text, 0, 0); break;
         case W::WriteFromOutside: taken = rules.admitWrite(edit, text) && rules.write(edit, text, 0, 0); break;
         case W::PasteFromOutside: {
             const unsigned asked = rules.askPaste(edit, false);
@@ -963,6 +976,30 @@ TEST(FormRules, TheKeyFilterIsTheEditsHandler)
     EXPECT_EQ(form.failures, (std::vector<std::string>{"refused key"})) << "the failure is shown";
 }
 
+// A read-only edit takes no typing: nothing goes in and nothing is erased
+// (Backspace, Ctrl+H), and its key filter is not asked.
+TEST(FormRules, NoKeyTypesIntoAReadOnlyEdit)
+{
+    FakeForm form;
+    int asked = 0;
+    form.onKeyPress = [&asked](char32_t&) { return ++asked > 0; };
+    const struct {
+        std::u32string typed;
+        bool chord;
+    } keys[] = {{U"5", false}, {U"\b", false}, {U"\b", true}};
+    for (const auto& key : keys) {
+        const Typing writable = form.rules.typing(A, key.typed, key.chord);
+        EXPECT_TRUE(writable.editsOwn || !writable.steps.empty()) << shown(key.typed) << " chord=" << key.chord;
+        form.readOnlyEdit = A;
+        const int before = asked;
+        const Typing readOnly = form.rules.typing(A, key.typed, key.chord);
+        EXPECT_FALSE(readOnly.editsOwn) << shown(key.typed) << " chord=" << key.chord;
+        EXPECT_TRUE(readOnly.steps.empty()) << shown(key.typed) << " chord=" << key.chord;
+        EXPECT_EQ(asked, before) << shown(key.typed) << " chord=" << key.chord << ": the filter was asked";
+        form.readOnlyEdit = NoControl;
+    }
+}
+
 // A commit is text: it goes in whole or not at all.
 TEST(CommittedText, WholeWhenEveryCharacterPassesAndNoneIsAControlCode)
 {
@@ -1036,6 +1073,12 @@ TEST(Refusals, TheirWordsReachTheWindow)
         {"no answer from the selection's holder",
          [](FakeForm& form) { form.rules.pasteUnanswered(form.rules.askPaste(A, true), PasteSource::Selection); },
          {"refused A: Not pasted: the program holding the selection" + silent}},
+        {"a paste into a read-only field, which says nothing",
+         [](FakeForm& form) {
+             form.readOnlyEdit = A;
+             form.rules.pasteUnanswered(form.rules.askPaste(A, true), PasteSource::Clipboard);
+         },
+         {}},
     };
     for (const auto& c : cases) {
         FakeForm form;

@@ -1062,6 +1062,42 @@ private slots:
         QCOMPARE(form->edHex.selectedText(), "123");
     }
 
+    // A read-only field takes nothing the user pastes, drops or types, its
+    // text and selection included (Qt's own edit would erase on Ctrl+H).
+    void aReadOnlyFieldTakesNoPasteDropOrTyping_data()
+    {
+        QTest::addColumn<QTestEventList>("events");
+        QTest::addColumn<QString>("dropped");
+        const auto keys = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QTestEventList events;
+            events.addKeyClick(key, modifiers);
+            return events;
+        };
+        QTest::newRow("Shift+Insert") << keys(Qt::Key_Insert, Qt::ShiftModifier) << QString();
+        QTest::newRow("Ctrl+H") << keys(Qt::Key_H, Qt::ControlModifier) << QString();
+        QTest::newRow("Backspace") << keys(Qt::Key_Backspace, Qt::NoModifier) << QString();
+        QTest::newRow("a digit") << keys(Qt::Key_5, Qt::NoModifier) << QString();
+        QTest::newRow("a drop") << QTestEventList() << "AB";
+    }
+    void aReadOnlyFieldTakesNoPasteDropOrTyping()
+    {
+        QFETCH(QTestEventList, events);
+        QFETCH(QString, dropped);
+        clickInto(form->edHex);
+        form->edHex.setText("12");
+        form->edHex.setSelection(1, 1);
+        form->edHex.setReadOnly(true);
+        QApplication::clipboard()->setText("AB");
+        events.simulate(&form->edHex);
+        if (!dropped.isEmpty())
+            dropOn(form->edHex, dropped);
+        const QString text = form->edHex.text();
+        const QString selected = form->edHex.selectedText();
+        form->edHex.setReadOnly(false);
+        QCOMPARE(text, "12");
+        QCOMPARE(selected, "2");
+    }
+
     // A paste longer than any number is refused whole, by every route, with
     // the reason shown; one just under the limit goes in, and the time it
     // takes is printed.

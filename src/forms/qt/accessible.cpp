@@ -45,6 +45,8 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
+        // Assistive technology is told what the edit is; what it may write
+        // there the form's rules decide.
         state.editable = !edit()->isReadOnly();
         state.readOnly = edit()->isReadOnly();
         state.selectableText = true;

@@ -192,7 +192,8 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (const std::u32string typed = forms::classicTyping(keyOf(*event)); OnKeyPress && !typed.empty()) {
-        const forms::Typing typing = forms::typeKey(typed, event->modifiers() & Qt::ControlModifier, keyFilter());
+        const forms::Typing typing
+            = owner_->rules_.typing(owner_->controlOf(this), typed, event->modifiers() & Qt::ControlModifier);
         if (typing.editsOwn)
             QLineEdit::keyPressEvent(event);
         else
@@ -200,7 +201,7 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (!isReadOnly() && event->matches(QKeySequence::Paste)) {
+    if (event->matches(QKeySequence::Paste)) {
         pasteFrom(QClipboard::Clipboard);
         event->accept();
         return;
@@ -231,7 +232,7 @@ void TEdit::type(const std::vector<forms::TypingStep>& steps)
 void TEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     // A middle click pastes the X11 selection.
-    if (!isReadOnly() && event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
         pasteFrom(QClipboard::Selection);
         event->accept();
         return;
@@ -250,6 +251,8 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event)
     // that do work, or none.
     const std::unique_ptr<QMenu> menu(new QMenu(this));
     bool pasted = false;  // the menu's Paste was chosen
+    // What the menu offers, as Qt's own menu of a read-only edit leaves out
+    // what would write; the rules still refuse whatever writes into one.
     const bool writable = !isReadOnly();
     const bool selected = hasSelectedText();
     const auto add = [&](const QString& text, const char* icon, bool enabled, auto act) {
@@ -313,6 +316,8 @@ void TEdit::pasteFrom(QClipboard::Mode mode)
 {
     const forms::PasteSource source = mode == QClipboard::Clipboard ? forms::PasteSource::Clipboard : forms::PasteSource::Selection;
     const unsigned asked = owner_->rules_.askPaste(owner_->controlOf(this), true);
+    if (asked == 0)
+        return;
     readClipboard(mode, this, [this, source, asked](const std::optional<QString>& pasted) {
         if (!pasted) {
             owner_->rules_.pasteUnanswered(asked, source);
@@ -404,15 +409,15 @@ void TEdit::dragMoveEvent(QDragMoveEvent* event)
 
 void TEdit::dropEvent(QDropEvent* event)
 {
-    // Text dragged within the edit only moves; anything else is a paste where
-    // it lands, into a field that has to be entered first.
-    if (event->source() == this || isReadOnly() || !event->mimeData()->hasText()) {
+    // Text dragged within the edit only moves (Qt's own drop, which a
+    // read-only edit refuses); anything else is a paste where it lands, into
+    // a field that has to be entered first.
+    if (event->source() == this || !event->mimeData()->hasText()) {
         QLineEdit::dropEvent(event);
         return;
     }
     event->setDropAction(Qt::CopyAction);
-    if (const forms::Control control = owner_->controlOf(this); control != forms::NoControl
-        && owner_->focusWidget() != this && !owner_->rules_.moveFocus(control, forms::Route::Drop)) {
+    if (!owner_->rules_.admitDrop(owner_->controlOf(this))) {
         event->ignore();
         return;
     }

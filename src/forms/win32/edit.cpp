@@ -469,7 +469,7 @@ LRESULT TEdit::composition(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT TEdit::typed(char32_t key, LPARAM lParam)
 {
-    const forms::Typing typing = forms::typeKey(std::u32string(1, key), false, owner_->rules_.keyFilter(owner_->controlOf(handle_)));
+    const forms::Typing typing = owner_->rules_.typing(owner_->controlOf(handle_), std::u32string(1, key), false);
     if (typing.editsOwn) {
         if (key == U'\b')
             erase();
