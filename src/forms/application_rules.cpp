@@ -93,4 +93,14 @@ bool ApplicationRules::isRestOfRefusedClick(FormRules::Mouse part, const FormRul
     return kept;
 }
 
+bool ApplicationRules::keepsMouse(FormRules::Mouse part, FormRules* on, Control receiver, Buttons button, Buttons held,
+                                  bool takesFocus)
+{
+    using Mouse = FormRules::Mouse;
+    if (isRestOfRefusedClick(part, on, receiver, button, held))
+        return true;
+    const bool press = part == Mouse::Press || part == Mouse::DoublePress;
+    return press && on && receiver != NoControl && takesFocus && !on->press(receiver, button, held);
+}
+
 }  // namespace forms

@@ -60,6 +60,12 @@ public:
     // (nullptr and NoControl: anything else), told to every form: whether it
     // belongs to a click whose press some form kept from its control.
     bool isRestOfRefusedClick(FormRules::Mouse part, const FormRules* on, Control receiver, Buttons button, Buttons held);
+    // The same event, as a port hands over each of its mouse events: whether
+    // it must be kept from `receiver`. A press or double press that is no
+    // part of a refused click is, on a control that would take the focus by
+    // it (`takesFocus`: it takes the focus by a click, is enabled and has not
+    // got it), the move there (FormRules::press), kept when that is refused.
+    bool keepsMouse(FormRules::Mouse part, FormRules* on, Control receiver, Buttons button, Buttons held, bool takesFocus);
 
 private:
     using Scope = std::list<std::vector<FormRules*>>::iterator;

@@ -156,6 +156,7 @@ bool FormRules::isRestOfRefusedClick(Mouse event, Control receiver, Buttons butt
 {
     switch (event) {
     case Mouse::Press:
+    case Mouse::DoublePress:
         refused_ = {};
         return false;
     case Mouse::Release:
@@ -163,7 +164,6 @@ bool FormRules::isRestOfRefusedClick(Mouse event, Control receiver, Buttons butt
             return false;
         refused_.held &= ~button;
         return true;
-    case Mouse::DoubleClick:
     case Mouse::Move:
         return refused_.control != NoControl && receiver == refused_.control && (held & refused_.held) != 0;
     case Mouse::Menu:

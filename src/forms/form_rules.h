@@ -129,8 +129,13 @@ public:
     // when the exit took the focus back.
     bool settle();
 
-    // The parts of a click, as the rules tell them apart.
-    enum class Mouse : std::uint8_t { Press, Release, DoubleClick, Move, Menu };
+    // The parts of a click, as the rules tell them apart; each port maps its
+    // toolkit's mouse events to them. A double click is a press and a
+    // release, then a DoublePress in place of the second press (Qt's
+    // MouseButtonDblClick, Windows' WM_LBUTTONDBLCLK and its kin) and its
+    // release: two clicks, each of its own. Menu is a context menu asked for
+    // by a mouse button.
+    enum class Mouse : std::uint8_t { Press, DoublePress, Release, Move, Menu };
     // A press of `button` (with `held` down, the button included) on a
     // control that does not have the focus: the move there. Returns false when
     // the press must be kept from the control: the move was refused, or a box
@@ -140,8 +145,10 @@ public:
     // Whether a mouse event belongs to a click whose press was kept from its
     // control. `receiver` is the control it is for (NoControl for anything
     // else), `button` the button that changed (for Menu: the button that asks
-    // for a context menu) and `held` the buttons down. A press anywhere starts
-    // a new click and is never kept here.
+    // for a context menu) and `held` the buttons down. A press or a double
+    // press anywhere starts a new click and is never kept here: the second
+    // click of a double click is an attempt of its own, as the first was,
+    // since what the first was refused for may have changed since.
     bool isRestOfRefusedClick(Mouse event, Control receiver, Buttons button, Buttons held);
     // One of the program's boxes was shown, or is about to be: what is
     // being handled is stale.

@@ -133,8 +133,8 @@ TEST(ApplicationRules, TheWaitingCallerIsAnsweredFirstAndAHeldBoxIsOpenAtOnce)
 }
 
 // A press one form refused keeps the rest of its click away wherever it goes:
-// the release on any form, a move or double click only on the control it
-// was kept from; a press anywhere starts a new click.
+// the release on any form, a move only on the control it was kept from; a
+// press anywhere starts a new click.
 TEST(ApplicationRules, TheRestOfARefusedClickIsKeptOnEveryForm)
 {
     ApplicationRules application;
@@ -152,7 +152,6 @@ TEST(ApplicationRules, TheRestOfARefusedClickIsKeptOnEveryForm)
     } const cases[] = {
         {Mouse::Move, &first, 1, Left, true},
         {Mouse::Move, &second, 1, Left, false},
-        {Mouse::DoubleClick, &first, 1, Left, true},
         {Mouse::Move, nullptr, NoControl, Left, false},
     };
     for (const Case& c : cases)
@@ -164,6 +163,91 @@ TEST(ApplicationRules, TheRestOfARefusedClickIsKeptOnEveryForm)
     ASSERT_FALSE(first.rules.press(1, Left, Left));
     EXPECT_FALSE(application.isRestOfRefusedClick(Mouse::Press, &second.rules, 0, Left, Left));
     EXPECT_FALSE(application.isRestOfRefusedClick(Mouse::Release, &first.rules, 1, Left, 0)) << "a new click";
+}
+
+// Every mouse event of a port, as the port hands it over: a press, or the
+// second press of a double click, is the move to the control it lands on,
+// an attempt of its own; the rest of a refused click is kept on either form,
+// its menu whether it comes before the second press (Qt) or after the
+// release (Windows). The first form's edit refuses every move; the second
+// form refuses none.
+TEST(ApplicationRules, EachPressOfADoubleClickIsAnAttemptOnEveryPort)
+{
+    constexpr Buttons Right = 2;
+    struct Event {
+        Mouse part;
+        int form;  // 0: the first, 1: the second
+        Control receiver;
+        Buttons button, held;
+        bool kept;
+    };
+    const struct {
+        const char* what;
+        std::vector<Event> events;
+        int attempts;  // the first form's exits run
+    } cases[] = {
+        {"a refused click, then its release",
+         {{Mouse::Press, 0, 1, Left, Left, true},
+          {Mouse::Move, 0, 1, 0, Left, true},
+          {Mouse::Release, 0, 1, Left, 0, true},
+          {Mouse::Move, 0, 1, 0, 0, false}},
+         1},
+        {"a double click on a refused field",
+         {{Mouse::Press, 0, 1, Left, Left, true},
+          {Mouse::Release, 0, 1, Left, 0, true},
+          {Mouse::DoublePress, 0, 1, Left, Left, true},
+          {Mouse::Release, 0, 1, Left, 0, true}},
+         2},
+        {"a right double click on a refused field, its menus in either order",
+         {{Mouse::Press, 0, 1, Right, Right, true},
+          {Mouse::Menu, 0, 1, Right, 0, true},
+          {Mouse::Release, 0, 1, Right, 0, true},
+          {Mouse::Menu, 0, 1, Right, 0, true},
+          {Mouse::DoublePress, 0, 1, Right, Right, true},
+          {Mouse::Release, 0, 1, Right, 0, true},
+          {Mouse::Menu, 0, 1, Right, 0, true}},
+         2},
+        {"a double click on the field that has the focus",
+         {{Mouse::Press, 0, 0, Left, Left, false},
+          {Mouse::Release, 0, 0, Left, 0, false},
+          {Mouse::DoublePress, 0, 0, Left, Left, false},
+          {Mouse::Release, 0, 0, Left, 0, false}},
+         0},
+        {"a refused click's release on the other form",
+         {{Mouse::Press, 0, 1, Left, Left, true}, {Mouse::Release, 1, 0, Left, 0, true}},
+         1},
+        {"a click on the other form, after a refused one, is its own",
+         {{Mouse::Press, 0, 1, Right, Right, true},
+          {Mouse::Release, 0, 1, Right, 0, true},
+          {Mouse::Press, 1, 1, Right, Right, false},
+          {Mouse::Menu, 1, 1, Right, 0, false},
+          {Mouse::Release, 1, 1, Right, 0, false},
+          {Mouse::DoublePress, 1, 1, Right, Right, false},
+          {Mouse::Release, 1, 1, Right, 0, false}},
+         1},
+        {"a double press on the other form ends the refused click",
+         {{Mouse::Press, 0, 1, Right, Right, true},
+          {Mouse::Release, 0, 1, Right, 0, true},
+          {Mouse::DoublePress, 1, 1, Right, Right, false},
+          {Mouse::Menu, 0, 1, Right, 0, false}},
+         1},
+    };
+    for (const auto& c : cases) {
+        ApplicationRules application;
+        FakeForm first(application);
+        FakeForm second(application);
+        first.refuses = true;
+        int attempts = 0;
+        first.exit = [&attempts] { ++attempts; };
+        FakeForm* const forms[] = {&first, &second};
+        for (const Event& e : c.events) {
+            FakeForm& on = *forms[e.form];
+            const bool takesFocus = on.focus_ != e.receiver;
+            EXPECT_EQ(application.keepsMouse(e.part, &on.rules, e.receiver, e.button, e.held, takesFocus), e.kept)
+                << c.what << ", event " << (&e - c.events.data());
+        }
+        EXPECT_EQ(attempts, c.attempts) << c.what;
+    }
 }
 
 // The error box's words for a failure: the program's, once it has said what

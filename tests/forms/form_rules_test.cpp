@@ -786,7 +786,8 @@ TEST(Selections, AnErasureKeepsWhatStaysSelected)
 
 // A press whose move was refused is kept from its control, and so is the
 // rest of that click, whichever button: its release, moves with the button
-// held, its double click and the context menu of a right click.
+// held and the context menu of a right click. The second press of a double
+// click is a click of its own.
 TEST(FormRules, NothingOfARefusedClickReachesTheControl)
 {
     using Mouse = FormRules::Mouse;
@@ -805,11 +806,11 @@ TEST(FormRules, NothingOfARefusedClickReachesTheControl)
         EXPECT_FALSE(rules.isRestOfRefusedClick(Mouse::Release, B, button, 0)) << button << ": released once";
         EXPECT_FALSE(rules.isRestOfRefusedClick(Mouse::Move, B, 0, 0)) << button << ": hovering";
         EXPECT_EQ(rules.isRestOfRefusedClick(Mouse::Menu, B, Right, 0), button == Right) << button;
-        // The second press of a double click is refused again, and the
-        // double click that follows it is kept.
-        EXPECT_FALSE(rules.isRestOfRefusedClick(Mouse::Press, B, button, button));
+        // The second press of a double click is a click of its own: it is
+        // refused again, and the rest of it kept.
+        EXPECT_FALSE(rules.isRestOfRefusedClick(Mouse::DoublePress, B, button, button));
         EXPECT_FALSE(rules.press(B, button, button)) << button;
-        EXPECT_TRUE(rules.isRestOfRefusedClick(Mouse::DoubleClick, B, button, button)) << button;
+        EXPECT_EQ(rules.isRestOfRefusedClick(Mouse::Menu, B, Right, 0), button == Right) << button;
         EXPECT_TRUE(rules.isRestOfRefusedClick(Mouse::Release, B, button, 0)) << button;
 
         // A new press is a new click: it tries again and is not kept here.

@@ -458,7 +458,7 @@ private slots:
         QCOMPARE(reached.count, 0);
         QVERIFY(!QApplication::activePopupWidget());
         QCOMPARE(menus.opened, 0);
-        QVERIFY(exits["edBinarni"] >= 1);  // each press is an attempt of its own
+        QVERIFY(exits["edBinarni"] >= 1);  // each click is an attempt of its own
         QCOMPARE(QApplication::focusWidget(), &form->edBinarni);
         QCOMPARE(form->edBinarni.selectedText(), QString(17, u'1'));
         QCOMPARE(texts(), QStringList({"0", "0", QString(17, u'1'), "0000"}));

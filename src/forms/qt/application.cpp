@@ -259,45 +259,27 @@ void ShowMessage(std::string_view message)
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
-    if (event->spontaneous() && isRestOfRefusedClick(receiver, event))
+    if (event->spontaneous() && keepsMouse(receiver, event))
         return true;
-    // A press that Qt would answer by focusing another control of a form is
-    // a move there, whichever button it is; the rules may keep it from the
-    // control.
-    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-    if (press && event->spontaneous() && receiver->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(receiver);
-        auto* form = dynamic_cast<TForm*>(widget->window());
-        if (const forms::Control control = form ? form->controlOf(widget) : forms::NoControl;
-            control != forms::NoControl && widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus)
-            && widget != form->focusWidget()) {
-            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-            if (!form->rules_.press(control, button, QGuiApplication::mouseButtons() | button))
-                return true;
-        }
-    }
     return QApplication::notify(receiver, event);
 }
 
-bool TApplication::isRestOfRefusedClick(QObject* receiver, QEvent* event)
+bool TApplication::keepsMouse(QObject* receiver, QEvent* event)
 {
     using Mouse = forms::FormRules::Mouse;
     Mouse part{};
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        // Each press comes to the window first, then to the control under
-        // the mouse; only that one starts a new click. The press that makes a
-        // double click never reaches the control, though its context menu
-        // does: it is still part of the click the window saw first.
+    case QEvent::MouseButtonDblClick:
+        // Each press (and a double click's second one, which Qt sends as a
+        // DblClick in place of its press) comes to the window first, then to
+        // the control under the mouse; only that one is a part of the click.
         if (!receiver->isWidgetType())
             return false;
-        part = Mouse::Press;
+        part = event->type() == QEvent::MouseButtonPress ? Mouse::Press : Mouse::DoublePress;
         break;
     case QEvent::MouseButtonRelease:
         part = Mouse::Release;
-        break;
-    case QEvent::MouseButtonDblClick:
-        part = Mouse::DoubleClick;
         break;
     case QEvent::MouseMove:
         part = Mouse::Move;
@@ -314,7 +296,12 @@ bool TApplication::isRestOfRefusedClick(QObject* receiver, QEvent* event)
     const auto* mouse = part == Mouse::Menu ? nullptr : static_cast<QMouseEvent*>(event);
     const forms::Buttons button = mouse ? mouse->button() : Qt::RightButton;
     const forms::Buttons held = mouse ? mouse->buttons() : Qt::NoButton;
-    auto* form = receiver->isWidgetType() ? dynamic_cast<TForm*>(static_cast<QWidget*>(receiver)->window()) : nullptr;
-    return rules_.isRestOfRefusedClick(part, form ? &form->rules_ : nullptr, form ? form->controlOf(receiver) : forms::NoControl,
-                                       button, held);
+    auto* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
+    auto* form = widget ? dynamic_cast<TForm*>(widget->window()) : nullptr;
+    const forms::Control control = form ? form->controlOf(receiver) : forms::NoControl;
+    // A press that Qt would answer by focusing the control, whichever button
+    // it is, is a move there.
+    const bool takesFocus = control != forms::NoControl && widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus)
+                         && widget != form->focusWidget();
+    return rules_.keepsMouse(part, form ? &form->rules_ : nullptr, control, button, held, takesFocus);
 }

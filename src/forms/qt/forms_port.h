@@ -265,8 +265,8 @@ private:
     friend class TForm;
     friend void ShowMessage(std::string_view message);
     void execBox(QMessageBox& box);
-    // Tells every form of a mouse event; true when it must be kept away.
-    bool isRestOfRefusedClick(QObject* receiver, QEvent* event);
+    // Tells the rules of a mouse event; true when it must be kept away.
+    bool keepsMouse(QObject* receiver, QEvent* event);
 
     forms::ApplicationRules rules_;
     std::string title_;

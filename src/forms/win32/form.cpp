@@ -426,9 +426,9 @@ bool TForm::keepsMouse(TControl& target, UINT message, WPARAM wParam, LPARAM lPa
         Mouse part;
         forms::Buttons button;
     } parts[] = {
-        {WM_LBUTTONDOWN, Mouse::Press, MK_LBUTTON},   {WM_LBUTTONDBLCLK, Mouse::Press, MK_LBUTTON},
-        {WM_RBUTTONDOWN, Mouse::Press, MK_RBUTTON},   {WM_RBUTTONDBLCLK, Mouse::Press, MK_RBUTTON},
-        {WM_MBUTTONDOWN, Mouse::Press, MK_MBUTTON},   {WM_MBUTTONDBLCLK, Mouse::Press, MK_MBUTTON},
+        {WM_LBUTTONDOWN, Mouse::Press, MK_LBUTTON},   {WM_LBUTTONDBLCLK, Mouse::DoublePress, MK_LBUTTON},
+        {WM_RBUTTONDOWN, Mouse::Press, MK_RBUTTON},   {WM_RBUTTONDBLCLK, Mouse::DoublePress, MK_RBUTTON},
+        {WM_MBUTTONDOWN, Mouse::Press, MK_MBUTTON},   {WM_MBUTTONDBLCLK, Mouse::DoublePress, MK_MBUTTON},
         {WM_LBUTTONUP, Mouse::Release, MK_LBUTTON},   {WM_RBUTTONUP, Mouse::Release, MK_RBUTTON},
         {WM_MBUTTONUP, Mouse::Release, MK_MBUTTON},   {WM_MOUSEMOVE, Mouse::Move, 0},
         {WM_CONTEXTMENU, Mouse::Menu, MK_RBUTTON},
@@ -437,13 +437,10 @@ bool TForm::keepsMouse(TControl& target, UINT message, WPARAM wParam, LPARAM lPa
     if (found == std::end(parts) || (message == WM_CONTEXTMENU && lParam == -1))  // a menu asked for by keyboard
         return false;
     const Mouse part = found->part;
-    const forms::Buttons button = found->button;
     const forms::Buttons held = part == Mouse::Menu ? 0 : forms::Buttons(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON));
     const forms::Control control = controlOf(target.handle_);
-    const bool kept = Application()->rules_.isRestOfRefusedClick(part, &rules_, control, button, held);
-    if (part == Mouse::Press && control != forms::NoControl && GetFocus() != target.handle_ && IsWindowEnabled(target.handle_))
-        return !rules_.press(control, button, held | button);
-    return kept;
+    const bool takesFocus = control != forms::NoControl && GetFocus() != target.handle_ && IsWindowEnabled(target.handle_);
+    return Application()->rules_.keepsMouse(part, &rules_, control, found->button, held, takesFocus);
 }
 
 int TForm::controlCount() const { return int(tabOrder_.size()); }
