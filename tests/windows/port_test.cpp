@@ -246,6 +246,41 @@ TEST(Keys, APressTypesByTheClassicMap)
     }
 }
 
+// A read-only edit takes no key that types: nothing goes in and nothing is
+// erased, whichever characters the system sends for the key.
+TEST(Keys, AReadOnlyEditTakesNoTyping)
+{
+    DigitForm digits("1234");
+    TEdit& edit = digits.edit;
+    const struct {
+        const char* name;
+        UINT key;
+        bool control;
+        const wchar_t* typed;
+    } cases[] = {
+        {"Backspace", VK_BACK, false, L"\b"},
+        {"Ctrl+H", 'H', true, L"\b"},
+        {"Ctrl+Backspace as Wine types it", VK_BACK, true, L"\b"},
+        {"a digit", '5', false, L"5"},
+    };
+    for (const auto& c : cases) {
+        SetWindowTextW(edit.Handle(), L"1234");
+        SendMessageW(edit.Handle(), EM_SETSEL, 4, 4);
+        SendMessageW(edit.Handle(), EM_SETREADONLY, TRUE, 0);
+        BYTE keys[256] = {};
+        keys[VK_CONTROL] = keys[VK_LCONTROL] = c.control ? 0x80 : 0;
+        SetKeyboardState(keys);
+        SendMessageW(edit.Handle(), WM_KEYDOWN, c.key, 1);
+        for (const wchar_t* unit = c.typed; *unit; ++unit)
+            SendMessageW(edit.Handle(), WM_CHAR, *unit, 1);
+        SendMessageW(edit.Handle(), WM_KEYUP, c.key, LPARAM(0xc0000001));
+        keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+        SetKeyboardState(keys);
+        SendMessageW(edit.Handle(), EM_SETREADONLY, FALSE, 0);
+        EXPECT_EQ(shown(edit.Handle()), L"1234 4-4") << c.name;
+    }
+}
+
 namespace {
 
 // The system's annotation service as far as the port uses it: it notes
