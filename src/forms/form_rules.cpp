@@ -3,20 +3,13 @@
 
 #include "form_rules.h"
 
+#include "texts.h"
 #include "unicode.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <utility>
-#include <vector>
 
 namespace forms {
-namespace {
-
-// A control code: what a key types to edit (Backspace) or to command, not text.
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
-
-}  // namespace
 
 void FormRules::start()
 {
@@ -256,93 +249,6 @@ void FormRules::pasteUnanswered(unsigned asked, PasteSource source)
         window_.refusePaste(edit, unansweredPaste(source));
 }
 
-std::u32string filtered(std::u32string_view typed, const KeyFilter& filter)
-{
-    std::u32string kept;
-    for (const char32_t key : typed)
-        if (const char32_t passed = filter(key); passed != 0)
-            kept += passed;
-    return kept;
-}
-
-Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter)
-{
-    const std::u32string kept = filtered(typed, filter);
-    if (kept == typed && !chord)
-        return {true, {}};
-    Typing typing;
-    std::u32string run;
-    const auto insertRun = [&] {
-        if (!run.empty())
-            typing.steps.push_back({TypingStep::Kind::Insert, std::exchange(run, {})});
-    };
-    for (const char32_t c : kept) {
-        if (!isControl(c)) {
-            run += c;
-            continue;
-        }
-        insertRun();
-        if (c == U'\b')
-            typing.steps.push_back({TypingStep::Kind::Erase, {}});
-    }
-    insertRun();
-    return typing;
-}
-
-TBounds keptOnScreen(TBounds frame, TBounds area)
-{
-    const auto kept = [](int at, int size, int from, int room) { return std::max(std::min(at, from + room - size), from); };
-    return {kept(frame.left, frame.width, area.left, area.width), kept(frame.top, frame.height, area.top, area.height), frame.width,
-            frame.height};
-}
-
-int fittedFontSize(int largest, const std::function<bool(int size)>& fits)
-{
-    for (int size = largest; size > SmallestFittedSize; --size)
-        if (fits(size))
-            return size;
-    return std::min(largest, SmallestFittedSize);
-}
-
-std::u16string titleOf(std::u16string_view fileName, const std::function<std::u16string(std::u16string_view)>& lower)
-{
-    const std::u16string_view name = fileName.substr(0, fileName.find(u'.'));
-    const bool pair = name.size() > 1 && name[0] >= 0xd800 && name[0] <= 0xdbff && name[1] >= 0xdc00 && name[1] <= 0xdfff;
-    const std::size_t first = std::min<std::size_t>(name.size(), pair ? 2 : 1);
-    return std::u16string(name.substr(0, first)) + lower(name.substr(first));
-}
-
-std::optional<std::u32string> committedText(std::u32string_view committed, const KeyFilter& filter)
-{
-    if (committed.empty() || std::any_of(committed.begin(), committed.end(), isControl))
-        return std::nullopt;
-    std::u32string kept = filtered(committed, filter);
-    if (kept.size() != committed.size())
-        return std::nullopt;
-    return kept;
-}
-
-Selection afterInsert(Selection selection, int at, int length)
-{
-    if (selection.anchor == selection.cursor) {
-        const int cursor = selection.cursor >= at ? selection.cursor + length : selection.cursor;
-        return {cursor, cursor};
-    }
-    // The first selected character moves if it stands at `at` or after; the
-    // end of the selection only if a selected character stands after `at`.
-    const auto moved = [&](int boundary, bool first) {
-        return boundary > at || (first && boundary == at) ? boundary + length : boundary;
-    };
-    const bool forward = selection.anchor < selection.cursor;
-    return {moved(selection.anchor, forward), moved(selection.cursor, !forward)};
-}
-
-Selection afterErase(Selection selection, int from, int to)
-{
-    const auto moved = [&](int offset) { return offset <= from ? offset : offset >= to ? offset - (to - from) : from; };
-    return {moved(selection.anchor), moved(selection.cursor)};
-}
-
 bool guarded(const std::function<void()>& handler, const std::function<void(const std::exception&)>& show)
 {
     try {
@@ -354,63 +260,6 @@ bool guarded(const std::function<void()>& handler, const std::function<void(cons
         show(std::runtime_error("Unknown failure"));
     }
     return false;
-}
-
-std::string refusalText(std::string_view text, std::string_view name, std::string_view takes, std::size_t limit)
-{
-    // Where each character of the UTF-8 text starts.
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80)
-            starts.push_back(i);
-    std::string shown(text);
-    if (starts.size() > limit) {
-        const std::size_t head = limit / 2;
-        const std::size_t tail = limit - head - 1;
-        shown = std::string(text.substr(0, starts[head])) + "\u2026" + std::string(text.substr(starts[starts.size() - tail]));
-    }
-    return shown + " does not fit: " + std::string(name) + " takes " + std::string(takes);
-}
-
-std::u16string_view firstLine(std::u16string_view pasted)
-{
-    return pasted.substr(0, pasted.find_first_of(u"\r\n\u0085\u2028\u2029"));
-}
-
-std::optional<std::string> pasteRefusal(std::u16string_view pasted)
-{
-    if (pasted.size() <= std::size_t(PasteLimit))
-        return std::nullopt;  // no more units than the limit, so no more characters
-    std::size_t length = pasted.size();
-    for (std::size_t i = 1; i < pasted.size(); ++i)
-        if (pasted[i - 1] >= 0xd800 && pasted[i - 1] <= 0xdbff && pasted[i] >= 0xdc00 && pasted[i] <= 0xdfff)
-            --length;  // a surrogate pair
-    if (length <= std::size_t(PasteLimit))
-        return std::nullopt;
-    return "Not pasted: " + std::to_string(length) + " characters, and a field takes at most " + std::to_string(PasteLimit)
-         + ".";
-}
-
-std::string unansweredPaste(PasteSource source)
-{
-    return std::string("Not pasted: the program holding the ") + (source == PasteSource::Clipboard ? "clipboard" : "selection")
-         + " did not answer within " + std::to_string(PasteWait / 1000) + " seconds.";
-}
-
-std::u16string errorBoxText(std::u16string message, std::size_t limit)
-{
-    if (!message.empty() && message.back() > u'.')
-        message += u'.';
-    if (message.size() <= limit)
-        return message;
-    const auto lowSurrogate = [](char16_t c) { return c >= 0xdc00 && c <= 0xdfff; };
-    std::size_t head = limit / 2;
-    std::size_t tail = limit - head - 1;
-    if (lowSurrogate(message[head]))
-        --head;
-    if (lowSurrogate(message[message.size() - tail]))
-        --tail;
-    return message.substr(0, head) + u'\u2026' + message.substr(message.size() - tail);
 }
 
 }  // namespace forms

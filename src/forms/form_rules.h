@@ -8,16 +8,17 @@
 // key types. A toolkit's layer tells FormRules what happened in its own
 // events and does what the answers say; FormRules reaches back only through
 // the few operations of FormWindow. forms.h states the same rules in words.
+// Beside it: what typing does to an edit (typing.h), the texts the rules
+// show (texts.h) and where a window and its text fit (layout.h).
 
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "form_types.h"
+#include "typing.h"
 
 namespace forms {
 
@@ -34,15 +35,8 @@ enum class Route : std::uint8_t {
     Outside,  // asked for from outside: assistive technology writing or clicking
 };
 
-// The key filter: returns the character to type, or 0 to discard it.
-using KeyFilter = std::function<char32_t(char32_t key)>;
-
 // Mouse buttons as a toolkit numbers them, one bit each.
 using Buttons = unsigned;
-
-// Where a paste's text comes from: the clipboard, or the X selection that a
-// middle click pastes.
-enum class PasteSource : std::uint8_t { Clipboard, Selection };
 
 // What the rules need from a toolkit's form.
 class FormWindow {
@@ -84,8 +78,6 @@ public:
 protected:
     ~FormWindow() = default;
 };
-
-struct Typing;
 
 class FormRules {
 public:
@@ -250,111 +242,8 @@ private:
     } refused_;
 };
 
-// One step of typing into an edit: a run of characters inserted where the
-// cursor is (over the selection), or the character before the cursor erased.
-struct TypingStep {
-    enum class Kind : std::uint8_t { Insert, Erase } kind;
-    std::u32string text;  // for Insert
-
-    bool operator==(const TypingStep&) const = default;
-};
-
-// What a key press or an input method's commit does to an edit once the key
-// filter has seen each of its characters.
-struct Typing {
-    // Every character passed unchanged and the key is plain: the edit
-    // handles the key itself, as it would without a filter (undo included).
-    bool editsOwn = false;
-    // Otherwise only these steps, in order. None when nothing passed: then
-    // the edit, its selection included, stays as it was.
-    std::vector<TypingStep> steps;
-};
-
-// Where an edit's text is selected, in characters: from the anchor to the
-// cursor, which is where the selection ends as it was made; equal when
-// nothing is selected.
-struct Selection {
-    int anchor = 0;
-    int cursor = 0;
-
-    bool operator==(const Selection&) const = default;
-};
-
-// Where `selection` stands once `length` characters were put in at `at` by
-// something other than typing there (assistive technology): the selected
-// characters stay selected, no more unless the text went in among them, and
-// a cursor with nothing selected at `at` goes past the text, as typing would
-// leave it.
-Selection afterInsert(Selection selection, int at, int length);
-
-// Where `selection` stands once characters `from` to `to` were erased by
-// something other than typing (assistive technology): what stays of the
-// selected characters stays selected, and a cursor moves with the text
-// after it, or to `from` when it stood among the erased characters.
-Selection afterErase(Selection selection, int from, int to);
-
-
-// The characters of `typed` that `filter` lets through, as it left them.
-std::u32string filtered(std::u32string_view typed, const KeyFilter& filter);
-
-// What a key that types `typed` does; `chord` when a modifier such as Ctrl
-// made those characters. Backspace (8) erases; other control codes (below
-// 32, and 127 to 159) type nothing.
-Typing typeKey(std::u32string_view typed, bool chord, const KeyFilter& filter);
-
-// Where a window whose frame is `frame` stands so that as much of it as the
-// work area `area` holds is on screen, its title bar first: moved there,
-// never shrunk. A frame that fits stays where it is.
-TBounds keptOnScreen(TBounds frame, TBounds area);
-
-// The size of the font that fits an edit's widest text: the largest size
-// from `largest` down for which `fits` holds, asked from the top and no
-// further, and the smallest, 7, when none does. A `largest` below that
-// stays.
-inline constexpr int SmallestFittedSize = 7;
-int fittedFontSize(int largest, const std::function<bool(int size)>& fits);
-
-// The window title that a program's file name gives: the name up to its
-// first dot, its first character as it stands and the rest in lower case,
-// as `lower` (the platform's own case mapping) gives it.
-std::u16string titleOf(std::u16string_view fileName, const std::function<std::u16string(std::u16string_view)>& lower);
-
-// What an input method's commit puts into an edit: the whole commit as
-// `filter` leaves each character, when every one passes and none is a
-// control character (below 32, 127 to 159: a commit is text, never an
-// edit); nothing otherwise, and nothing for an empty commit. Nothing going
-// in leaves the edit as it was before the composition.
-std::optional<std::u32string> committedText(std::u32string_view committed, const KeyFilter& filter);
-
 // Calls `handler`; a failure that escapes it goes to `show` (the error box),
 // and the program goes on. Returns false when that happened.
 bool guarded(const std::function<void()>& handler, const std::function<void(const std::exception&)>& show);
-
-// What assistive technology is told of a refused move: the text the edit
-// holds, its name and what it takes (UTF-8). A text of more than `limit`
-// characters is cut as the error box cuts it, "…" in place of its middle, so
-// that a refused paste of thousands of digits is not read out whole.
-std::string refusalText(std::string_view text, std::string_view name, std::string_view takes, std::size_t limit = 100);
-
-// What a single-line edit takes of a pasted text (UTF-16): its first line,
-// as the system's own edit does ("12" of a spreadsheet cell's "12\r\n"),
-// ended by any line break: CR, LF, U+0085, U+2028 or U+2029.
-std::u16string_view firstLine(std::u16string_view pasted);
-
-// Why the text `pasted` (UTF-16) is refused whole: it has more than
-// PasteLimit characters, counted as a user counts them (a character outside
-// the Basic Multilingual Plane is one, not its two units). Nothing when it may
-// go in.
-std::optional<std::string> pasteRefusal(std::u16string_view pasted);
-
-// Why a paste whose text never came is refused: the program holding the
-// clipboard (or the X selection) did not answer within PasteWait.
-std::string unansweredPaste(PasteSource source);
-
-// The error box's text for a failure's message (UTF-16): a "." appended when
-// its last character comes after "." in the code table, then at most `limit`
-// units, "…" in place of the middle, so that a box for a pasted megabyte
-// still fits on the screen.
-std::u16string errorBoxText(std::u16string message, std::size_t limit = 100);
 
 }  // namespace forms

@@ -5,6 +5,7 @@
 
 // The types that every toolkit's form library shares with the program.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,10 @@ private:
     std::string name_;
     std::string takes_;
 };
+
+// Where a paste's text comes from: the clipboard, or the X selection that a
+// middle click pastes.
+enum class PasteSource : std::uint8_t { Clipboard, Selection };
 
 // The longest text a paste may bring, in characters (code points): far
 // beyond any number, and short enough that the window answers at once with it selected in a field.

@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: MIT
 
 #include "form_rules.h"
+#include "layout.h"
+#include "texts.h"
+#include "typing.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "forms.h"
 
 #include "atspi.h"
+#include "texts.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>

@@ -8,6 +8,7 @@
 #include "accessible.h"
 #include "clipboard.h"
 #include "keys.h"
+#include "layout.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -8,6 +8,7 @@
 #include "accessible.h"
 #include "atspi.h"
 #include "desktop.h"
+#include "layout.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "forms.h"
 
 #include "messages.h"
+#include "texts.h"
 
 #include <commctrl.h>
 

@@ -8,6 +8,7 @@
 #include "accessible.h"
 #include "controls.h"
 #include "keys.h"
+#include "layout.h"
 #include "messages.h"
 
 #include <commctrl.h>

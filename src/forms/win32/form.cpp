@@ -8,6 +8,7 @@
 
 #include "accessible.h"
 #include "controls.h"
+#include "layout.h"
 #include "messages.h"
 #include "system_function.h"
 
