@@ -17,9 +17,11 @@
 //   holds what an input method was still composing in it.
 // - If the handler gives the focus to a control (SetFocus), the move is
 //   cancelled and the other control is never entered; nothing of a click
-//   whose press was refused reaches that control (not its release, its
-//   context menu or a double click), and assistive technology is told of the
-//   refusal unless the handler showed a box, which says it already.
+//   whose press was refused reaches that control (not its release, a move
+//   with its button held, or its context menu), and assistive technology is
+//   told of the refusal, in the words the rules give it, unless the handler
+//   showed a box, which says it already. The second press of a double click
+//   is a press of its own: it tries the move again.
 // - Any other route (assistive technology, the window manager, a program's
 //   setFocus): when the focus has reached another control, the edit's OnExit
 //   runs just after, with the same outcome: a SetFocus there takes the focus
@@ -64,7 +66,8 @@
 //   so; a later paste, or the focus leaving the edit the user pasted into,
 //   gives up one still waiting.
 // - Drop: a paste, by the same rules. A drop on another edit of the form
-//   enters it first, as a click does.
+//   enters it first, as a click does, and goes no further when a box came
+//   meanwhile.
 // - Outside write (text that assistive technology writes; on Windows also
 //   WM_SETTEXT, EM_REPLACESEL and any other message from another program
 //   that writes into an edit without the focus): goes in as a paste does (the
@@ -73,6 +76,10 @@
 //   focus first, as a click does, unless it is refused whole (a read-only
 //   edit, a text over the limit), which then leaves the focused edit where
 //   it is. It has its answer before any box it brings opens.
+// - Read-only: an edit made read-only takes nothing by any route: no key
+//   types into it or erases (Ctrl+H included), and its OnKeyPress is not
+//   asked; no paste asks the clipboard's holder; a drop neither enters it
+//   nor goes in; an outside write is refused whole.
 // - Box: while one of the program's boxes is open, nothing is entered.
 //
 // Every port offers the same classes with the same members for the program:
