@@ -191,6 +191,13 @@ Typing FormRules::typing(Control edit, std::u32string_view typed, bool chord)
     return typeKey(typed, chord, keyFilter(edit));
 }
 
+std::optional<std::u32string> FormRules::commit(Control edit, std::u32string_view committed)
+{
+    if (window_.readOnly(edit))
+        return std::nullopt;
+    return committedText(committed, keyFilter(edit));
+}
+
 bool FormRules::admitDrop(Control edit)
 {
     if (window_.readOnly(edit))

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -158,6 +159,9 @@ public:
     // What a key that types `typed` does to `edit`: typeKey() through its
     // key filter; nothing for a read-only edit, whose filter is not asked.
     Typing typing(Control edit, std::u32string_view typed, bool chord);
+    // What an input method's commit puts into `edit`: committedText()
+    // through its key filter; nothing for a read-only edit.
+    std::optional<std::u32string> commit(Control edit, std::u32string_view committed);
 
     // The user pastes `pasted` into `edit` over its characters `from` to
     // `to` (the clipboard by key or menu, the X selection by a middle click,

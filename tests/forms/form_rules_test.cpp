@@ -980,9 +980,9 @@ TEST(FormRules, TheKeyFilterIsTheEditsHandler)
     EXPECT_EQ(form.failures, (std::vector<std::string>{"refused key"})) << "the failure is shown";
 }
 
-// A read-only edit takes no typing: nothing goes in and nothing is erased
-// (Backspace, Ctrl+H), and its key filter is not asked.
-TEST(FormRules, NoKeyTypesIntoAReadOnlyEdit)
+// A read-only edit takes no typing and no commit: nothing goes in and
+// nothing is erased (Backspace, Ctrl+H), and its key filter is not asked.
+TEST(FormRules, NoKeyTypesAndNoCommitGoesIntoAReadOnlyEdit)
 {
     FakeForm form;
     int asked = 0;
@@ -1002,6 +1002,11 @@ TEST(FormRules, NoKeyTypesIntoAReadOnlyEdit)
         EXPECT_EQ(asked, before) << shown(key.typed) << " chord=" << key.chord << ": the filter was asked";
         form.readOnlyEdit = NoControl;
     }
+    EXPECT_EQ(form.rules.commit(A, U"57"), U"57");
+    form.readOnlyEdit = A;
+    const int before = asked;
+    EXPECT_EQ(form.rules.commit(A, U"57"), std::nullopt);
+    EXPECT_EQ(asked, before) << "a commit: the filter was asked";
 }
 
 // A commit is text: it goes in whole or not at all.

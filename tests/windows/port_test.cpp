@@ -165,7 +165,7 @@ struct DigitForm {
 // the field's filter and none is a control character, otherwise nothing,
 // the selection included; the
 // composition never shows in the field, so a composition given up changes
-// nothing either.
+// nothing either; a read-only edit takes none.
 TEST(InputMethod, ACommitIsOneInput)
 {
     DigitForm digits("12345");
@@ -194,6 +194,16 @@ TEST(InputMethod, ACommitIsOneInput)
         pump();
         EXPECT_EQ(shown(edit.Handle()), c.after) << Narrow(c.composed);
     }
+    // A read-only edit takes no commit.
+    SetWindowTextW(edit.Handle(), L"12345");
+    SendMessageW(edit.Handle(), EM_SETSEL, 1, 4);
+    SendMessageW(edit.Handle(), EM_SETREADONLY, TRUE, 0);
+    ImmSetCompositionStringW(context, SCS_SETSTR, const_cast<wchar_t*>(L"78"), DWORD(2 * sizeof(wchar_t)), nullptr, 0);
+    pump();
+    ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+    pump();
+    SendMessageW(edit.Handle(), EM_SETREADONLY, FALSE, 0);
+    EXPECT_EQ(shown(edit.Handle()), L"12345 1-4") << "read-only";
     ImmReleaseContext(edit.Handle(), context);
 }
 

@@ -162,8 +162,6 @@ void TEdit::SetFocus()
 
 void TEdit::SelectAll() { selectAll(); }
 
-forms::KeyFilter TEdit::keyFilter() { return owner_->rules_.keyFilter(owner_->controlOf(this)); }
-
 void TEdit::Describe(std::string_view name, std::string_view description)
 {
     described(name, description);
@@ -448,7 +446,7 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
         }
     }
     const std::u32string committed = event->commitString().toStdU32String();
-    const std::optional<std::u32string> kept = forms::committedText(committed, keyFilter());
+    const std::optional<std::u32string> kept = owner_->rules_.commit(owner_->controlOf(this), committed);
     if (preedit_.isEmpty() && !event->preeditString().isEmpty())
         beforeComposing_ = {text(), selection()};
     const bool composing = !preedit_.isEmpty();

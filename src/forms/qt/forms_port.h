@@ -83,7 +83,6 @@ private:
 
     // Where the character at `offset` stands on the screen.
     QRect characterRect(int offset) const;
-    forms::KeyFilter keyFilter();
     void type(const std::vector<forms::TypingStep>& steps);
     // Puts what an input method is composing here into the text, filtered.
     void commitPending();

@@ -573,7 +573,7 @@ void TEdit::commit()
     if (!result.empty())
         ImmGetCompositionStringW(context, GCS_RESULTSTR, result.data(), DWORD(result.size() * sizeof(wchar_t)));
     ImmReleaseContext(handle_, context);
-    const auto kept = forms::committedText(Characters(result), owner_->rules_.keyFilter(owner_->controlOf(handle_)));
+    const auto kept = owner_->rules_.commit(owner_->controlOf(handle_), Characters(result));
     if (!kept)
         return;
     const std::wstring text = Wide(*kept);
