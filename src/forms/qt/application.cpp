@@ -286,7 +286,11 @@ bool TApplication::keepsMouse(QObject* receiver, QEvent* event)
         part = Mouse::Move;
         break;
     case QEvent::ContextMenu:
-        // A menu asked for by keyboard is no part of a click.
+        // A menu asked for by keyboard is no part of a click. Qt opens a menu
+        // as the right button goes down, and for a double click's second
+        // press before the DblClick: that menu is judged by the click before,
+        // kept when that one was refused, where Windows asks for it only after
+        // the release. Qt's order, which the port cannot change.
         if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse)
             return false;
         part = Mouse::Menu;
