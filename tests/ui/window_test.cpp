@@ -1067,30 +1067,21 @@ private slots:
     void aReadOnlyFieldTakesNoPasteDropOrTyping_data()
     {
         QTest::addColumn<QTestEventList>("events");
-        QTest::addColumn<QString>("dropped");
-        const auto keys = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
-            QTestEventList events;
-            events.addKeyClick(key, modifiers);
-            return events;
-        };
-        QTest::newRow("Shift+Insert") << keys(Qt::Key_Insert, Qt::ShiftModifier) << QString();
-        QTest::newRow("Ctrl+H") << keys(Qt::Key_H, Qt::ControlModifier) << QString();
-        QTest::newRow("Backspace") << keys(Qt::Key_Backspace, Qt::NoModifier) << QString();
-        QTest::newRow("a digit") << keys(Qt::Key_5, Qt::NoModifier) << QString();
-        QTest::newRow("a drop") << QTestEventList() << "AB";
+        QTest::newRow("Shift+Insert") << keyClick(Qt::Key_Insert, Qt::ShiftModifier);
+        QTest::newRow("Ctrl+H") << keyClick(Qt::Key_H, Qt::ControlModifier);
+        QTest::newRow("Backspace") << keyClick(Qt::Key_Backspace);
+        QTest::newRow("a digit") << keyClick(Qt::Key_5);
+        QTest::newRow("a drop") << inputs({drop("AB")});
     }
     void aReadOnlyFieldTakesNoPasteDropOrTyping()
     {
         QFETCH(QTestEventList, events);
-        QFETCH(QString, dropped);
         clickInto(form->edHex);
         form->edHex.setText("12");
         form->edHex.setSelection(1, 1);
         form->edHex.setReadOnly(true);
         QApplication::clipboard()->setText("AB");
         events.simulate(&form->edHex);
-        if (!dropped.isEmpty())
-            dropOn(form->edHex, dropped);
         const QString text = form->edHex.text();
         const QString selected = form->edHex.selectedText();
         form->edHex.setReadOnly(false);
