@@ -53,7 +53,7 @@ void ApplicationRules::close(Scope scope)
 void ApplicationRules::box(std::function<void()> run)
 {
     for (FormRules* form : forms_)
-        form->boxShown();
+        form->markStale();
     if (answering_ > 0) {
         held_.push_back({std::move(run), open()});
         return;

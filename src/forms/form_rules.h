@@ -144,8 +144,8 @@ public:
     // since what the first was refused for may have changed since.
     bool isRestOfRefusedClick(Mouse event, Control receiver, Buttons button, Buttons held);
     // One of the program's boxes was shown, or is about to be: what is
-    // being handled is stale.
-    void boxShown() { ++boxes_; }
+    // being handled is stale. (Whether a box is open now is boxOpened()'s.)
+    void markStale() { ++boxes_; }
     // A box of the program's opens over the form, and closes again. While
     // one is open, as while an exit runs, nothing moves the focus around
     // the form and nothing is entered from outside.

@@ -282,7 +282,7 @@ TEST(FormRules, ARefusalWithABoxIsNotAnnouncedAgain)
     form.start();
     form.exits[A] = [&] {
         form.log.push_back("box");
-        form.rules.boxShown();
+        form.rules.markStale();
         form.handlerSetsFocus(A);
     };
     EXPECT_FALSE(form.rules.moveFocus(B, Route::Tab));
@@ -429,7 +429,7 @@ TEST(FormRules, AWriteFromOutsideEntersTheFieldFirst)
     // An exit that shows a box makes the write stale, as it does a press.
     FakeForm erring;
     erring.start();
-    erring.exits[A] = [&] { erring.rules.boxShown(); };
+    erring.exits[A] = [&] { erring.rules.markStale(); };
     EXPECT_FALSE(erring.rules.enterFromOutside(B));
     EXPECT_EQ(erring.focus_, B);
 
@@ -698,7 +698,7 @@ TEST(FormRules, WritesAndPastesByEveryRouteInEveryState)
         case S::ExitShowsABox:
             form.exits[A] = [&] {
                 form.log.push_back("box");
-                form.rules.boxShown();
+                form.rules.markStale();
             };
             break;
         case S::BoxOpen: form.rules.boxOpened(); break;
@@ -835,7 +835,7 @@ TEST(FormRules, ABoxMakesThePressStale)
     using Mouse = FormRules::Mouse;
     FakeForm form;
     form.start();
-    form.exits[A] = [&] { form.rules.boxShown(); };
+    form.exits[A] = [&] { form.rules.markStale(); };
     EXPECT_FALSE(form.rules.press(B, Left, Left));
     EXPECT_EQ(form.focus_, B);
     EXPECT_TRUE(form.rules.isRestOfRefusedClick(Mouse::Release, B, Left, 0));

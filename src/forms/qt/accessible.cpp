@@ -122,17 +122,17 @@ public:
     // unless the edit refuses the text whole.
     void deleteText(int start, int end) override
     {
-        if (edit()->enterFromOutside())
+        if (edit()->admitWrite({}))  // an erasure
             edit()->eraseText(start, end);
     }
     void insertText(int offset, const QString& text) override
     {
-        if (edit()->enterFromOutside(text))
+        if (edit()->admitWrite(text))
             edit()->insertText(offset, text);
     }
     void replaceText(int start, int end, const QString& text) override
     {
-        if (edit()->enterFromOutside(text))
+        if (edit()->admitWrite(text))
             edit()->pasteText(text, start, end, false);
     }
 

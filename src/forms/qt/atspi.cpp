@@ -547,7 +547,7 @@ bool AtSpiGate::admit(const Route& route, const QDBusMessage& message, const QDB
         return enterWaiting(message, connection, [&] { return route.button->clickFromOutside(); });
     case Route::Write:
     case Route::Insert:
-        return enterWaiting(message, connection, [&] { return route.edit->enterFromOutside(route.written); });
+        return enterWaiting(message, connection, [&] { return route.edit->admitWrite(route.written); });
     default:
         return true;
     }
@@ -625,7 +625,7 @@ void AtSpiGate::pasteFromOutside(const QDBusMessage& message, const QDBusConnect
     const QPointer<AtSpiGate> gate(this);
     edit.pasteFromOutside(
         [gate, message, connection, edit = &edit](const QString& pasted) {
-            if (!gate || !gate->enterWaiting(message, connection, [&] { return edit->enterFromOutside(pasted); }))
+            if (!gate || !gate->enterWaiting(message, connection, [&] { return edit->admitWrite(pasted); }))
                 return;
             // At the offset the call gave, inside the text the paste meets.
             connection.send(message.createReply(edit->insertText(message.arguments().at(0).toInt(), pasted)));

@@ -186,7 +186,7 @@ void TEdit::keyPressEvent(QKeyEvent* event)
     // key for a tooltip).
     if (event->key() == Qt::Key_F1 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
         if (!toolTip().isEmpty())
-            showRefusal(toolTip());
+            showTip(toolTip());
         event->accept();
         return;
     }
@@ -293,7 +293,7 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event)
             {
                 if (event->type() == QEvent::FocusIn) {
                     if (!edit->refusal_.isEmpty())
-                        QTimer::singleShot(0, edit, [edit = edit, reason = edit->refusal_] { edit->showRefusal(reason); });
+                        QTimer::singleShot(0, edit, [edit = edit, reason = edit->refusal_] { edit->showTip(reason); });
                     deleteLater();
                 }
                 return false;
@@ -305,10 +305,9 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event)
     }
 }
 
-// Shows `reason` (or a hint) in a tooltip under the edit.
-void TEdit::showRefusal(const QString& reason)
+void TEdit::showTip(const QString& text)
 {
-    QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this);
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), text, this);
 }
 
 void TEdit::pasteFrom(QClipboard::Mode mode)
@@ -368,7 +367,7 @@ bool TEdit::insertText(int at, const QString& inserted)
     return true;
 }
 
-bool TEdit::enterFromOutside(const QString& written)
+bool TEdit::admitWrite(const QString& written)
 {
     return owner_->rules_.admitWrite(owner_->controlOf(this), units(written));
 }

@@ -313,7 +313,7 @@ void TForm::showRefusalReason(forms::Control edit, const std::string& words)
     // Shown once the event that brought the refusal is over: the focus
     // coming back to the field hides a tooltip shown before it.
     auto* refused = static_cast<TEdit*>(widget(edit));
-    QTimer::singleShot(0, refused, [refused, reason = QString::fromStdString(words)] { refused->showRefusal(reason); });
+    QTimer::singleShot(0, refused, [refused, reason = QString::fromStdString(words)] { refused->showTip(reason); });
 }
 
 bool TForm::readOnly(forms::Control edit) const { return static_cast<const TEdit*>(widget(edit))->isReadOnly(); }
@@ -325,7 +325,7 @@ void TForm::refusePaste(forms::Control edit, const std::string& reason)
     auto* refused = static_cast<TEdit*>(widget(edit));
     QApplication::beep();
     refused->refusal_ = QString::fromStdString(reason);
-    QTimer::singleShot(0, refused, [refused, reason = refused->refusal_] { refused->showRefusal(reason); });
+    QTimer::singleShot(0, refused, [refused, reason = refused->refusal_] { refused->showTip(reason); });
 }
 
 void TForm::replace(forms::Control edit, int from, int to, std::u16string_view text)

@@ -107,19 +107,21 @@ private:
     // order), leaving the selection on the characters it was on that stay;
     // nothing for an empty range.
     void eraseText(int start, int end);
-    // `written` is about to be written into the edit from outside (an empty
-    // text: an erasure): refused whole first, then the focused edit is left
-    // and this one entered, as a click would. False when that was refused,
-    // and then the write must change nothing, the focus included.
-    bool enterFromOutside(const QString& written = {});
+    // Whether `written` may be written into the edit from outside (an empty
+    // text: an erasure), as FormRules::admitWrite decides: refused whole
+    // first, then the focused edit is left and this one entered, as a click
+    // would. False when that was refused, and then the write must change
+    // nothing, the focus included.
+    bool admitWrite(const QString& written);
     // Assistive technology moves the focus here: the focused edit is left
     // first, and this one entered with its text selected. False when that
     // was refused.
     bool focusFromOutside();
     forms::Selection selection() const;
     void select(forms::Selection selection);
-    // Shows why a paste was refused, in a tooltip under the edit.
-    void showRefusal(const QString& reason);
+    // Shows `text` in a tooltip under the edit: why an input was refused,
+    // or the field's hint.
+    void showTip(const QString& text);
 
     TForm* owner_;
     std::string fitAlphabet_;  // what FitText was given, fitted again at another scale

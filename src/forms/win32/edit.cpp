@@ -395,7 +395,7 @@ LRESULT TEdit::keyDown(WPARAM key, LPARAM lParam)
     // while (GTK's key for a tooltip).
     if (key == VK_F1 && control && !shift && !alt) {
         if (!description_.empty())
-            owner_->showRefusal(*this, description_);
+            owner_->showTip(*this, description_);
         return 0;
     }
     // Where the system would type otherwise, the key types the classic

@@ -475,7 +475,7 @@ void TForm::announceRefusal(forms::Control edit, const std::string& words)
 
 void TForm::showRefusalReason(forms::Control edit, const std::string& words)
 {
-    showRefusal(*static_cast<TEdit*>(control(edit)), Wide(words));
+    showTip(*static_cast<TEdit*>(control(edit)), Wide(words));
 }
 
 std::string TForm::text(forms::Control edit) const { return static_cast<const TEdit*>(control(edit))->Text(); }
@@ -498,7 +498,7 @@ bool TForm::readOnly(forms::Control edit) const
 void TForm::refusePaste(forms::Control edit, const std::string& reason)
 {
     MessageBeep(MB_OK);
-    showRefusal(*static_cast<TEdit*>(control(edit)), Wide(reason));
+    showTip(*static_cast<TEdit*>(control(edit)), Wide(reason));
 }
 
 void TForm::replace(forms::Control edit, int from, int to, std::u16string_view text)
@@ -522,7 +522,7 @@ inline TForm::Answer TForm::makeTips()
     return 0;
 }
 
-void TForm::showRefusal(TEdit& edit, const std::wstring& reason) { tips_.showUnder(edit.handle_, reason); }
+void TForm::showTip(TEdit& edit, const std::wstring& text) { tips_.showUnder(edit.handle_, text); }
 
 void TForm::keepOnScreen()
 {

@@ -221,8 +221,9 @@ private:
     forms::Control controlOf(HWND window) const;
     // The edits' descriptions as tooltips, made once the form is shown.
     void tipsLater();
-    // Shows why a paste into `edit` was refused, under it, for a while.
-    void showRefusal(TEdit& edit, const std::wstring& reason);
+    // Shows `text` under `edit` for a while: why an input was refused, or
+    // the field's hint.
+    void showTip(TEdit& edit, const std::wstring& text);
     // Moves the window, never shrinking it, to show as much of it as the
     // work area of its monitor holds, its title bar first.
     void keepOnScreen();
