@@ -218,7 +218,7 @@ program=$(windows "$folder/konvert.exe")
     timeout 240 "$wine" "$driver" "$program" >"$work/driver.log" 2>&1
 ) || { cat "$work/driver.log"; fail "the driver found the installed program not working"; }
 "$wineserver" -k 2>/dev/null || true
-echo "$main: the driver, against the installed program: $(grep -E "passed, [0-9]+ failed" "$work/driver.log")"
+echo "$main: the driver, against the installed program: $(grep -E '^\[  PASSED  \] [0-9]+ test' "$work/driver.log")"
 
 install /i "$(windows "$work/signed/konvert-$version-$main.msi")" || fail "another build of $version did not install"
 cmp "$folder/konvert.exe" "$work/signed-$main/konvert-$version-$main/konvert.exe" || fail "another build of $version left the first one's program"
