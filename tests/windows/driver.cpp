@@ -6,6 +6,7 @@
 // display with a window manager:
 //   konvert_driver.exe [--gtest_filter=Konvert.NAME] KONVERT.EXE
 
+#include "conversion_steps.h"
 #include "driver.h"
 
 #include <commctrl.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,9 @@
 using namespace driver;
 
 namespace {
+
+// The selection of a field whose whole text is `typed`.
+std::wstring wholeOf(const wchar_t* typed) { return L"0-" + std::to_wstring(std::wcslen(typed)); }
 
 // A check that Wine 10 was seen to fail now and then, and Wine 8 never: there
 // it is reported when it fails, and not counted.
@@ -233,9 +238,9 @@ TEST_F(Konvert, AScreenReaderLearnsEachControlsNameRoleValueAndWhatItTakes)
 
 TEST_F(Konvert, AtStartAllFourReadZeroAndTheSignedFieldHasTheFocusWithItsZeroSelected)
 {
-    EXPECT_EQ(texts(), (Texts{L"0", L"0", L"0", L"0"})) << "at start, all four read 0";
-    EXPECT_TRUE(focus() == edits[0]) << "at start, the signed field has the focus";
-    EXPECT_EQ(selection(edits[0]), L"0-1") << "... with its 0 selected";
+    EXPECT_EQ(texts(), steps::start.after()) << "at start, all four read 0";
+    EXPECT_TRUE(focus() == edits[steps::start.focus]) << "at start, the signed field has the focus";
+    EXPECT_EQ(selection(edits[0]), wholeOf(steps::start.texts[0])) << "... with its 0 selected";
 }
 
 // Each field's description is its tooltip: the form's one tooltip window
@@ -259,26 +264,26 @@ TEST_F(Konvert, EachFieldsDescriptionIsItsTooltip)
 TEST_F(Konvert, MinusOneAndTabConvertsAndEntersTheUnsignedFieldAsAScreenReaderHears)
 {
     const WinEvents focusEvents(EVENT_OBJECT_FOCUS, processId, focusEvent);
-    type(L"-1");
+    type(steps::minus_one.typed);
     press(VK_TAB);
-    waitFor([this] { return texts() == Texts{L"-1", L"65535", L"1111111111111111", L"FFFF"}; });
-    EXPECT_EQ(texts(), (Texts{L"-1", L"65535", L"1111111111111111", L"FFFF"})) << "-1 and Tab";
-    EXPECT_TRUE(focus() == edits[1]) << "Tab enters the unsigned field";
-    EXPECT_EQ(selection(edits[1]), L"0-5") << "... with its text selected";
+    waitFor([this] { return texts() == steps::minus_one.after(); });
+    EXPECT_EQ(texts(), steps::minus_one.after()) << "-1 and Tab";
+    EXPECT_TRUE(focus() == edits[steps::minus_one.focus]) << "Tab enters the unsigned field";
+    EXPECT_EQ(selection(edits[1]), wholeOf(steps::minus_one.texts[1])) << "... with its text selected";
     EXPECT_TRUE(!WinEvents::focused().empty() && WinEvents::focused().back() == edits[1])
         << "... which a screen reader hears of as a focus event";
-    EXPECT_EQ(accessible(edits[1]).at(2), L"65535") << "... and reads with its new value";
+    EXPECT_EQ(accessible(edits[1]).at(2), steps::minus_one.texts[1]) << "... and reads with its new value";
 }
 
 // Characters sent as UTF-32 are typed through the filter too.
 TEST_F(Konvert, WmUnicharPassesTheFilterAndAskingWhetherAFieldTakesItEditsNothing)
 {
-    type(L"-1");
+    type(steps::minus_one.typed);
     press(VK_TAB);
-    waitFor([this] { return texts() == Texts{L"-1", L"65535", L"1111111111111111", L"FFFF"} && focus() == edits[1]; });
+    waitFor([this] { return texts() == steps::minus_one.after() && focus() == edits[steps::minus_one.focus]; });
     for (const auto& [field, character] : {std::pair{0, WPARAM('x')}, {0, WPARAM('.')}, {0, WPARAM(0x1F600)}, {2, WPARAM('2')}})
         SendMessageW(edits[std::size_t(field)], WM_UNICHAR, character, 0);
-    EXPECT_EQ(texts(), (Texts{L"-1", L"65535", L"1111111111111111", L"FFFF"})) << "WM_UNICHAR passes the filter";
+    EXPECT_EQ(texts(), steps::minus_one.after()) << "WM_UNICHAR passes the filter";
     EXPECT_TRUE(SendMessageW(edits[1], WM_UNICHAR, UNICODE_NOCHAR, 0) == TRUE) << "... and is answered as understood";
     // That question edits nothing: a field without the focus answers it,
     // and the focused field is not left for it.
@@ -369,9 +374,9 @@ TEST_F(Konvert, AClickOnKonvertLeavesTheHexField)
     clickInto(edits[3]);
     selectAllIn(edits[3]);
     press(VK_DELETE);
-    type(L"7fff");
+    type(steps::hex_by_button.typed);
     clickInto(button);
-    EXPECT_EQ(texts(), (Texts{L"32767", L"32767", L"0111111111111111", L"7fff"})) << "a click on Konvert leaves the hex field";
+    EXPECT_EQ(texts(), steps::hex_by_button.after()) << "a click on Konvert leaves the hex field";
     EXPECT_TRUE(focus() == button) << "... and the button has the focus";
 }
 
@@ -423,36 +428,39 @@ TEST_F(Konvert, BmClickOnKonvertIsAClickAsTheMousesAndNoneWhenLeavingIsRefused)
 // it then goes on.
 TEST_F(Konvert, SeventyThousandIsRefusedSilentlyWithAnAlertAndATooltipSayingWhy)
 {
-    typeInto(edits[1], L"70000");
+    typeInto(edits[steps::over_unsigned.field], steps::over_unsigned.typed);
+    const Texts before = texts();  // the field entered, the one left converted
     {
         const WinEvents alerts(EVENT_SYSTEM_ALERT, processId, alertEvent);
         press(VK_TAB);
         waitFor([] { return !WinEvents::alerted().empty(); });
         EXPECT_EQ(WinEvents::alerted(),
-                  (std::vector<Texts>{{L"70000 does not fit: Neoznacen dekadni takes 0 \u2026 65535", std::to_wstring(ROLE_SYSTEM_ALERT)}}))
+                  (std::vector<Texts>{{steps::over_unsigned.words, std::to_wstring(ROLE_SYSTEM_ALERT)}}))
             << "a screen reader hears of the refusal as an alert";
     }
-    EXPECT_EQ((Texts{text(edits[1]), box().window ? L"box" : L"none"}), (Texts{L"70000", L"none"})) << "70000 is refused silently";
-    EXPECT_TRUE(focus() == edits[1]) << "... the focus stays";
-    EXPECT_EQ(selection(edits[1]), L"0-5") << "... with the text selected";
+    EXPECT_EQ(texts(), steps::over_unsigned.after(before)) << "70000 is refused silently";
+    EXPECT_TRUE(box().window == nullptr) << "... with no box";
+    EXPECT_TRUE(focus() == edits[steps::over_unsigned.focus]) << "... the focus stays";
+    EXPECT_EQ(selection(edits[1]), wholeOf(steps::over_unsigned.typed)) << "... with the text selected";
     EXPECT_TRUE(waitFor([this] { return refusalShownUnder(edits[1]); })) << "... and a tooltip under the field says why";
-    type(L"5");
+    type(steps::five_back.typed);
     // What a mouse shows by hovering a field, Ctrl+F1 shows from the keyboard.
     press(VK_F1, {VK_CONTROL});
     EXPECT_TRUE(waitFor([this] { return refusalShownUnder(edits[1]); })) << "Ctrl+F1 shows the field's hint under it";
     press(VK_TAB, {VK_SHIFT});
-    waitFor([this] { return texts() == Texts{L"5", L"5", L"0000000000000101", L"0005"}; });
-    EXPECT_EQ(texts(), (Texts{L"5", L"5", L"0000000000000101", L"0005"})) << "then 5 and Shift+Tab converts";
+    waitFor([this] { return texts() == steps::five_back.after(); });
+    EXPECT_EQ(texts(), steps::five_back.after()) << "then 5 and Shift+Tab converts";
 }
 
 TEST_F(Konvert, FortyThousandShowsPrekoracenjeWhichKeepsTheKeyboardAndGivesTheFocusBack)
 {
     fiveConverted();
-    typeInto(edits[0], L"40000");
+    typeInto(edits[steps::over_signed.field], steps::over_signed.typed);
+    const Texts before = texts();  // the field entered, the one left converted
     press(VK_TAB);
     waitFor([this] { return box().window != nullptr; });
     const Box overflow = box();
-    EXPECT_EQ((Texts{overflow.caption, overflow.message}), (Texts{L"konvert", L"Prekoracenje"})) << "40000 shows Prekoracenje";
+    EXPECT_EQ((Texts{overflow.caption, overflow.message}), (Texts{L"konvert", steps::over_signed.words})) << "40000 shows Prekoracenje";
     EXPECT_FALSE(overflow.icon) << "... with no icon";
     EXPECT_TRUE(overflow.window && centredOnScreen(overflow.window)) << "... centred on the screen";
     // Another program bringing the main window to the front leaves the box
@@ -460,11 +468,11 @@ TEST_F(Konvert, FortyThousandShowsPrekoracenjeWhichKeepsTheKeyboardAndGivesTheFo
     SetForegroundWindow(form);
     waitFor([this] { return box().window && GetForegroundWindow() == box().window; });
     closeBox();
-    waitFor([this] { return box().window == nullptr && focus() == edits[0]; });
-    EXPECT_TRUE(focus() == edits[0])
+    waitFor([this] { return box().window == nullptr && focus() == edits[steps::over_signed.focus]; });
+    EXPECT_TRUE(focus() == edits[steps::over_signed.focus])
         << "closed with Return after the main window was brought forward, the focus is back in the signed field";
-    EXPECT_EQ(selection(edits[0]), L"0-5") << "... with 40000 selected";
-    EXPECT_EQ(texts(), (Texts{L"40000", L"5", L"0000000000000101", L"0005"})) << "... and nothing converted";
+    EXPECT_EQ(selection(edits[0]), wholeOf(steps::over_signed.typed)) << "... with 40000 selected";
+    EXPECT_EQ(texts(), steps::over_signed.after(before)) << "... and nothing converted";
 }
 
 // Another program (or assistive technology) moving the focus runs the exit
