@@ -10,7 +10,8 @@ constexpr char32_t Replacement = 0xfffd;
 
 bool isHighSurrogate(char32_t unit) { return unit >= 0xd800 && unit <= 0xdbff; }
 bool isLowSurrogate(char32_t unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
-bool isCharacter(char32_t c) { return c <= 0x10ffff && !(c >= 0xd800 && c <= 0xdfff); }
+bool isSurrogate(char32_t c) { return c >= 0xd800 && c <= 0xdfff; }
+bool isCharacter(char32_t c) { return c <= 0x10ffff && !isSurrogate(c); }
 
 // Calls `put` with each character of `text`, a pair joined, a lone
 // surrogate as U+FFFD.
@@ -22,7 +23,7 @@ void eachCharacter(std::u16string_view text, Put put)
         if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
             put(0x10000 + ((unit - 0xd800) << 10) + (char32_t(text[++i]) - 0xdc00));
         else
-            put(isHighSurrogate(unit) || isLowSurrogate(unit) ? Replacement : unit);
+            put(isSurrogate(unit) ? Replacement : unit);
     }
 }
 
