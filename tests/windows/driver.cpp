@@ -442,7 +442,7 @@ TEST_F(Konvert, SeventyThousandIsRefusedSilentlyWithAnAlertAndATooltipSayingWhy)
     EXPECT_TRUE(box().window == nullptr) << "... with no box";
     EXPECT_TRUE(focus() == edits[steps::over_unsigned.focus]) << "... the focus stays";
     EXPECT_EQ(selection(edits[1]), wholeOf(steps::over_unsigned.typed)) << "... with the text selected";
-    EXPECT_TRUE(waitFor([this] { return refusalUnder(edits[1]) == steps::over_unsigned.words; }))
+    EXPECT_TRUE(waitFor([this] { return saysUnder(edits[1], steps::over_unsigned.words); }))
         << "... and a tooltip under the field says why";
     type(steps::five_back.typed);
     // What a mouse shows by hovering a field, Ctrl+F1 shows from the keyboard.
@@ -763,13 +763,13 @@ TEST_F(Konvert, APasteFromAProgramThatRendersLateNeitherStopsTheWindowNorGoesInL
     // The refusal by its words: the field's hint may show under it too, as
     // the mouse rests where the click into the field left it.
     const std::wstring unanswered = L"Not pasted: the program holding the clipboard did not answer within 2 seconds.";
-    EXPECT_EQ((Texts{typed ? L"typed" : L"not typed", drawn ? L"drawn" : L"not drawn", refusalUnder(edits[3]) == unanswered ? L"refused" : L"waiting"}),
+    EXPECT_EQ((Texts{typed ? L"typed" : L"not typed", drawn ? L"drawn" : L"not drawn", saysUnder(edits[3], unanswered) ? L"refused" : L"waiting"}),
               (Texts{L"typed", L"drawn", L"waiting"}))
         << "while a paste waits for a program that renders late, a key goes in and is drawn, before the paste is refused";
     std::printf("     the key shown %lu ms after the paste was asked\n", static_cast<unsigned long>(shown - asked));
-    waitFor([&] { return refusalUnder(edits[3]) == unanswered; });
-    EXPECT_EQ((Texts{refusalUnder(edits[3]), text(edits[3]), owner.rendered ? L"rendered" : L"not rendered"}),
-              (Texts{unanswered, L"7fff1", L"not rendered"}))
+    const bool refused = waitFor([&] { return saysUnder(edits[3], unanswered); });
+    EXPECT_EQ((Texts{refused ? L"refused" : L"not refused", text(edits[3]), owner.rendered ? L"rendered" : L"not rendered"}),
+              (Texts{L"refused", L"7fff1", L"not rendered"}))
         << "... and the paste is refused, saying why, with nothing changed";
     std::printf("     refused %lu ms after it was asked\n", static_cast<unsigned long>(GetTickCount() - asked));
     SetEvent(owner.render);

@@ -124,12 +124,14 @@ public:
     // Makes sure keys reach `edit`, with a failed check when they do not.
     void keyboardInto(HWND edit) const;
     // The form's tooltip window shown below `edit` (a refusal's reason or
-    // the field's hint), or null when none shows there.
-    HWND tipUnder(HWND edit) const;
+    // the field's hint; with `words`, the one that says them), or null when
+    // none shows there.
+    HWND tipUnder(HWND edit, const std::wstring* words = nullptr) const;
     bool refusalShownUnder(HWND edit) const { return tipUnder(edit) != nullptr; }
-    // The text of the form's tooltip on screen below `edit`; empty when none
-    // shows there.
-    std::wstring refusalUnder(HWND edit) const;
+    // Whether one of the form's tooltips on screen below `edit` says
+    // `words`: the field's hint may show there beside a refusal, where the
+    // mouse rests.
+    bool saysUnder(HWND edit, const std::wstring& words) const;
 
     PROCESS_INFORMATION process{};
     DWORD processId = 0;

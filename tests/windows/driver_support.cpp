@@ -417,7 +417,7 @@ void Program::keyboardInto(HWND edit) const
     ADD_FAILURE() << "keys reach the field";
 }
 
-HWND Program::tipUnder(HWND edit) const
+HWND Program::tipUnder(HWND edit, const std::wstring* words) const
 {
     RECT field{};
     GetWindowRect(edit, &field);
@@ -426,17 +426,14 @@ HWND Program::tipUnder(HWND edit) const
         RECT shown{};
         GetWindowRect(tip, &shown);
         if (GetWindow(tip, GW_OWNER) == form && IsWindowVisible(tip) && shown.top >= field.bottom - 2
-            && shown.top <= field.bottom + 30 && shown.left >= field.left - 30 && shown.left <= field.right)
+            && shown.top <= field.bottom + 30 && shown.left >= field.left - 30 && shown.left <= field.right
+            && (!words || text(tip) == *words))
             return tip;
     }
     return nullptr;
 }
 
-std::wstring Program::refusalUnder(HWND edit) const
-{
-    const HWND tip = tipUnder(edit);
-    return tip ? text(tip) : std::wstring();
-}
+bool Program::saysUnder(HWND edit, const std::wstring& words) const { return tipUnder(edit, &words) != nullptr; }
 
 void StartedProgram::SetUp()
 {
