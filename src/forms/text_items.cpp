@@ -3,6 +3,8 @@
 
 #include "text_items.h"
 
+#include "unicode.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -20,9 +22,6 @@ bool isSpace(char16_t c)
            (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
            c == 0x3000;
 }
-
-bool isHighSurrogate(char16_t c) { return c >= 0xd800 && c <= 0xdbff; }
-bool isLowSurrogate(char16_t c) { return c >= 0xdc00 && c <= 0xdfff; }
 
 }  // namespace
 
@@ -45,7 +44,7 @@ TextItem textItem(std::u16string_view text, int offset, TextUnit unit, int step)
     const auto next = [&](int from) {  // where the item that starts at `from` ends
         switch (unit) {
         case TextUnit::Character:
-            return from + (isHighSurrogate(at(from)) && from + 1 < count && isLowSurrogate(at(from + 1)) ? 2 : 1);
+            return from + (isPairAt(text, std::size_t(from)) ? 2 : 1);
         case TextUnit::Word: {
             int to = from;
             while (to < count && isSpace(at(to)))

@@ -3,6 +3,8 @@
 
 #include "texts.h"
 
+#include "unicode.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -11,8 +13,7 @@ namespace forms {
 std::u16string titleOf(std::u16string_view fileName, const std::function<std::u16string(std::u16string_view)>& lower)
 {
     const std::u16string_view name = fileName.substr(0, fileName.find(u'.'));
-    const bool pair = name.size() > 1 && name[0] >= 0xd800 && name[0] <= 0xdbff && name[1] >= 0xdc00 && name[1] <= 0xdfff;
-    const std::size_t first = std::min<std::size_t>(name.size(), pair ? 2 : 1);
+    const std::size_t first = std::min<std::size_t>(name.size(), isPairAt(name, 0) ? 2 : 1);
     return std::u16string(name.substr(0, first)) + lower(name.substr(first));
 }
 
@@ -42,8 +43,8 @@ std::optional<std::string> pasteRefusal(std::u16string_view pasted)
     if (pasted.size() <= std::size_t(PasteLimit))
         return std::nullopt;  // no more units than the limit, so no more characters
     std::size_t length = pasted.size();
-    for (std::size_t i = 1; i < pasted.size(); ++i)
-        if (pasted[i - 1] >= 0xd800 && pasted[i - 1] <= 0xdbff && pasted[i] >= 0xdc00 && pasted[i] <= 0xdfff)
+    for (std::size_t i = 0; i + 1 < pasted.size(); ++i)
+        if (isPairAt(pasted, i))
             --length;  // a surrogate pair
     if (length <= std::size_t(PasteLimit))
         return std::nullopt;
@@ -63,12 +64,11 @@ std::u16string errorBoxText(std::u16string message, std::size_t limit)
         message += u'.';
     if (message.size() <= limit)
         return message;
-    const auto lowSurrogate = [](char16_t c) { return c >= 0xdc00 && c <= 0xdfff; };
     std::size_t head = limit / 2;
     std::size_t tail = limit - head - 1;
-    if (lowSurrogate(message[head]))
+    if (isLowSurrogate(message[head]))
         --head;
-    if (lowSurrogate(message[message.size() - tail]))
+    if (isLowSurrogate(message[message.size() - tail]))
         --tail;
     return message.substr(0, head) + u'\u2026' + message.substr(message.size() - tail);
 }

@@ -8,9 +8,6 @@ namespace {
 
 constexpr char32_t Replacement = 0xfffd;
 
-bool isHighSurrogate(char32_t unit) { return unit >= 0xd800 && unit <= 0xdbff; }
-bool isLowSurrogate(char32_t unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
-bool isSurrogate(char32_t c) { return c >= 0xd800 && c <= 0xdfff; }
 bool isCharacter(char32_t c) { return c <= 0x10ffff && !isSurrogate(c); }
 
 // Calls `put` with each character of `text`, a pair joined, a lone
@@ -20,8 +17,8 @@ void eachCharacter(std::u16string_view text, Put put)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t unit = text[i];
-        if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
-            put(0x10000 + ((unit - 0xd800) << 10) + (char32_t(text[++i]) - 0xdc00));
+        if (isPairAt(text, i))
+            put(joined(unit, text[++i]));
         else
             put(isSurrogate(unit) ? Replacement : unit);
     }

@@ -11,10 +11,23 @@
 // converted back is never longer than it was; a surrogate pair is one
 // character.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace forms {
+
+// The halves of a character past U+FFFF in UTF-16, and the character they
+// make together.
+constexpr bool isHighSurrogate(char32_t unit) { return unit >= 0xd800 && unit <= 0xdbff; }
+constexpr bool isLowSurrogate(char32_t unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
+constexpr bool isSurrogate(char32_t unit) { return unit >= 0xd800 && unit <= 0xdfff; }
+constexpr char32_t joined(char32_t high, char32_t low) { return 0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00); }
+// Whether `text` holds a surrogate pair at `at` (and `at + 1`).
+constexpr bool isPairAt(std::u16string_view text, std::size_t at)
+{
+    return at + 1 < text.size() && isHighSurrogate(text[at]) && isLowSurrogate(text[at + 1]);
+}
 
 std::string utf8(std::u16string_view text);
 std::u16string utf16(std::string_view text);

@@ -10,6 +10,7 @@
 #include "keys.h"
 #include "layout.h"
 #include "messages.h"
+#include "unicode.h"
 
 #include <commctrl.h>
 #include <imm.h>
@@ -423,13 +424,13 @@ LRESULT TEdit::character(WPARAM wParam, LPARAM lParam)
     // A character past U+FFFF comes as two WM_CHAR messages, a unit each:
     // joined here, since only this port's system hands it over in halves.
     const auto unit = char16_t(wParam);
-    if (unit >= 0xd800 && unit <= 0xdbff) {
+    if (forms::isHighSurrogate(unit)) {
         highSurrogate_ = unit;
         return 0;
     }
     char32_t key = unit;
-    if (unit >= 0xdc00 && unit <= 0xdfff && highSurrogate_)
-        key = 0x10000 + ((char32_t(highSurrogate_) - 0xd800) << 10) + (unit - 0xdc00);
+    if (forms::isLowSurrogate(unit) && highSurrogate_)
+        key = forms::joined(highSurrogate_, unit);
     highSurrogate_ = 0;
     return typed(key, lParam);
 }
