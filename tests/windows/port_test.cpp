@@ -159,6 +159,29 @@ struct DigitForm {
     TEdit edit;
 };
 
+// One key press as a system sends it to the edit: the key down, the
+// characters it types, the key up, with Ctrl held or not (Num Lock on) as
+// they come.
+struct Press {
+    UINT key;
+    bool control;
+    const wchar_t* typed;  // the characters the system sends for it
+};
+
+void send(HWND edit, const Press& press)
+{
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = press.control ? 0x80 : 0;
+    keys[VK_NUMLOCK] = 1;
+    SetKeyboardState(keys);
+    SendMessageW(edit, WM_KEYDOWN, press.key, 1);
+    for (const wchar_t* unit = press.typed; *unit; ++unit)
+        SendMessageW(edit, WM_CHAR, *unit, 1);
+    SendMessageW(edit, WM_KEYUP, press.key, LPARAM(0xc0000001));
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+    SetKeyboardState(keys);
+}
+
 }  // namespace
 
 // An input method's commit is one input: whole when every character passes
@@ -215,11 +238,6 @@ TEST(Keys, APressTypesByTheClassicMap)
 {
     DigitForm digits("1234");
     TEdit& edit = digits.edit;
-    struct Press {
-        UINT key;
-        bool control;
-        const wchar_t* typed;  // the characters the system sends for it
-    };
     const struct {
         const char* name;
         std::vector<Press> presses;
@@ -238,18 +256,8 @@ TEST(Keys, APressTypesByTheClassicMap)
     for (const auto& c : cases) {
         SetWindowTextW(edit.Handle(), L"1234");
         SendMessageW(edit.Handle(), EM_SETSEL, 4, 4);
-        BYTE keys[256] = {};
-        for (const Press& press : c.presses) {
-            keys[VK_CONTROL] = keys[VK_LCONTROL] = press.control ? 0x80 : 0;
-            keys[VK_NUMLOCK] = 1;
-            SetKeyboardState(keys);
-            SendMessageW(edit.Handle(), WM_KEYDOWN, press.key, 1);
-            for (const wchar_t* unit = press.typed; *unit; ++unit)
-                SendMessageW(edit.Handle(), WM_CHAR, *unit, 1);
-            SendMessageW(edit.Handle(), WM_KEYUP, press.key, LPARAM(0xc0000001));
-        }
-        keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
-        SetKeyboardState(keys);
+        for (const Press& press : c.presses)
+            send(edit.Handle(), press);
         EXPECT_EQ(shown(edit.Handle()), std::wstring(c.after) + L" " + std::to_wstring(wcslen(c.after)) + L"-"
                                             + std::to_wstring(wcslen(c.after)))
             << c.name;
@@ -264,28 +272,18 @@ TEST(Keys, AReadOnlyEditTakesNoTyping)
     TEdit& edit = digits.edit;
     const struct {
         const char* name;
-        UINT key;
-        bool control;
-        const wchar_t* typed;
+        Press press;
     } cases[] = {
-        {"Backspace", VK_BACK, false, L"\b"},
-        {"Ctrl+H", 'H', true, L"\b"},
-        {"Ctrl+Backspace as Wine types it", VK_BACK, true, L"\b"},
-        {"a digit", '5', false, L"5"},
+        {"Backspace", {VK_BACK, false, L"\b"}},
+        {"Ctrl+H", {'H', true, L"\b"}},
+        {"Ctrl+Backspace as Wine types it", {VK_BACK, true, L"\b"}},
+        {"a digit", {'5', false, L"5"}},
     };
     for (const auto& c : cases) {
         SetWindowTextW(edit.Handle(), L"1234");
         SendMessageW(edit.Handle(), EM_SETSEL, 4, 4);
         SendMessageW(edit.Handle(), EM_SETREADONLY, TRUE, 0);
-        BYTE keys[256] = {};
-        keys[VK_CONTROL] = keys[VK_LCONTROL] = c.control ? 0x80 : 0;
-        SetKeyboardState(keys);
-        SendMessageW(edit.Handle(), WM_KEYDOWN, c.key, 1);
-        for (const wchar_t* unit = c.typed; *unit; ++unit)
-            SendMessageW(edit.Handle(), WM_CHAR, *unit, 1);
-        SendMessageW(edit.Handle(), WM_KEYUP, c.key, LPARAM(0xc0000001));
-        keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
-        SetKeyboardState(keys);
+        send(edit.Handle(), c.press);
         SendMessageW(edit.Handle(), EM_SETREADONLY, FALSE, 0);
         EXPECT_EQ(shown(edit.Handle()), L"1234 4-4") << c.name;
     }
