@@ -208,6 +208,20 @@ protected:
         waitFor([this] { return GetForegroundWindow() == form; });
         selectAllIn(edits[0]);
     }
+    // 40000 typed over the signed field's selected text, as it is at start
+    // and after backFrom.
+    void fortyThousandTyped()
+    {
+        type(L"40000");
+        waitFor([this] { return text(edits[0]) == L"40000"; });
+    }
+    // ... and the field left by Tab: Prekoracenje open.
+    void prekoracenjeOpen()
+    {
+        fortyThousandTyped();
+        press(VK_TAB);
+        waitFor([this] { return box().window != nullptr; });
+    }
     // 5 typed into the signed field and converted by Tab, the unsigned field
     // then focused.
     void fiveConverted()
@@ -481,8 +495,7 @@ TEST_F(Konvert, FortyThousandShowsPrekoracenjeWhichKeepsTheKeyboardAndGivesTheFo
 // back.
 TEST_F(Konvert, AFocusMovedByAnotherProgramOutOfFortyThousandGetsPrekoracenje)
 {
-    type(L"40000");
-    waitFor([this] { return text(edits[0]) == L"40000"; });
+    fortyThousandTyped();
     const DWORD self = GetCurrentThreadId();
     AttachThreadInput(self, thread, TRUE);
     SetFocus(edits[3]);
@@ -502,10 +515,7 @@ TEST_F(Konvert, SwitchedAwayAndBackWithPrekoracenjeOpenClosingItGivesTheKeyboard
 {
     const HWND other = anotherProgram();
     backFrom(other);
-    type(L"40000");
-    waitFor([this] { return text(edits[0]) == L"40000"; });
-    press(VK_TAB);
-    waitFor([this] { return box().window != nullptr; });
+    prekoracenjeOpen();
     SetForegroundWindow(other);
     waitFor([&] { return GetForegroundWindow() == other; });
     SetForegroundWindow(box().window);
@@ -816,8 +826,7 @@ TEST_F(Konvert, WmPasteAndWmCharIntoAFieldWithoutTheFocusLeaveTheFocusedFieldFir
 // that write into another field change nothing.
 TEST_F(Konvert, AValueSetThroughMsaaIsAnsweredWithPrekoracenjeStillOpen)
 {
-    type(L"40000");
-    waitFor([this] { return text(edits[0]) == L"40000"; });
+    fortyThousandTyped();
     const std::wstring hexBefore = text(edits[3]);
     ValueCall call{edits[3], L"1"};
     const HANDLE caller = CreateThread(nullptr, 0, callSetValue, &call, 0, nullptr);
@@ -845,10 +854,7 @@ TEST_F(Konvert, AfterTheUsersNextKeyASwitchToAnotherProgramStaysThere)
 {
     const HWND late = anotherProgram();
     backFrom(late);
-    type(L"40000");
-    waitFor([this] { return text(edits[0]) == L"40000"; });
-    press(VK_TAB);
-    waitFor([this] { return box().window != nullptr; });
+    prekoracenjeOpen();
     closeBox();
     waitFor([this] { return box().window == nullptr && GetForegroundWindow() == form && focus() == edits[0]; });
     press(VK_END);
@@ -865,9 +871,8 @@ TEST_F(Konvert, AfterTheUsersNextKeyASwitchToAnotherProgramStaysThere)
 // ends with 0, a box open or not.
 TEST_F(Konvert, TheRestartManagerClosesItWithPrekoracenjeOpenAndItEndsWithZero)
 {
-    type(L"40000");
-    press(VK_TAB);
-    EXPECT_TRUE(waitFor([this] { return box().window != nullptr; })) << "before the Restart Manager's request, Prekoracenje is open";
+    prekoracenjeOpen();
+    EXPECT_TRUE(box().window != nullptr) << "before the Restart Manager's request, Prekoracenje is open";
     DWORD_PTR agreed = 0;
     SendMessageTimeoutW(form, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 5000, &agreed);
     EXPECT_TRUE(agreed != 0) << "the program agrees to be closed by the Restart Manager";
