@@ -289,6 +289,34 @@ TEST(Keys, AReadOnlyEditTakesNoTyping)
     }
 }
 
+// A character another program sends as UTF-32 goes through the filter as
+// typed; a value that is no character is U+FFFD there, whatever of it a
+// char32_t would keep.
+TEST(Keys, WmUnicharTypesThroughTheFilter)
+{
+    DigitForm digits("1234");
+    const HWND edit = digits.edit.Handle();
+    const struct {
+        const char* name;
+        WPARAM sent;
+        const wchar_t* after;
+    } cases[] = {
+        {"a digit", WPARAM(U'5'), L"12345 5-5"},
+        {"a letter", WPARAM(U'x'), L"1234 4-4"},
+        {"past U+10FFFF", WPARAM(0x110000), L"1234 4-4"},
+        {"a lone surrogate", WPARAM(0xd800), L"1234 4-4"},
+#ifdef _WIN64
+        {"a digit in the low 32 bits of a larger value", WPARAM(0x100000035ull), L"1234 4-4"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SetWindowTextW(edit, L"1234");
+        SendMessageW(edit, EM_SETSEL, 4, 4);
+        EXPECT_EQ(SendMessageW(edit, WM_UNICHAR, c.sent, 0), FALSE) << c.name;
+        EXPECT_EQ(shown(edit), c.after) << c.name;
+    }
+}
+
 namespace {
 
 // The system's annotation service as far as the port uses it: it notes

@@ -333,8 +333,11 @@ LRESULT TEdit::respond(UINT message, WPARAM wParam, LPARAM lParam)
         // typed as any other.
         if (wParam == UNICODE_NOCHAR)
             return TRUE;
+        // A value past U+10FFFF is no character: U+FFFD, as forms/unicode.h
+        // makes of one. Cut to a char32_t, a 64-bit wParam's value would
+        // pass for another character.
         if (OnKeyPress) {
-            typed(char32_t(wParam), lParam);
+            typed(wParam <= 0x10ffff ? char32_t(wParam) : U'\xfffd', lParam);
             return FALSE;
         }
         break;
