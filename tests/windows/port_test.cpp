@@ -317,6 +317,33 @@ TEST(Keys, WmUnicharTypesThroughTheFilter)
     }
 }
 
+// WM_DPICHANGED as another program may send it, its arguments passed as
+// they are: without a DPI or a rectangle, it changes nothing.
+TEST(Messages, ADpiChangeWithoutItsArgumentsChangesNothing)
+{
+    DigitForm digits("1234");
+    const auto bounds = [](HWND window) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" " + std::to_wstring(r.right - r.left) + L"x"
+             + std::to_wstring(r.bottom - r.top);
+    };
+    const std::wstring form = bounds(digits.form.Handle());
+    const std::wstring edit = bounds(digits.edit.Handle());
+    RECT elsewhere{0, 0, 10, 10};
+    const struct {
+        const char* name;
+        WPARAM dpi;
+        const RECT* suggested;
+    } cases[] = {{"no rectangle", MAKEWPARAM(192, 192), nullptr}, {"no DPI", 0, &elsewhere}};
+    for (const auto& c : cases) {
+        SendMessageW(digits.form.Handle(), WM_DPICHANGED, c.dpi, LPARAM(c.suggested));
+        pump();
+        EXPECT_EQ(bounds(digits.form.Handle()), form) << c.name;
+        EXPECT_EQ(bounds(digits.edit.Handle()), edit) << c.name;
+    }
+}
+
 namespace {
 
 // The system's annotation service as far as the port uses it: it notes

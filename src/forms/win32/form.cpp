@@ -153,7 +153,7 @@ inline TForm::Answer TForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case messages::Settle: return settle();
     case messages::ShowBoxes: return showHeldBoxes();
     case messages::Tips: return makeTips();
-    case WM_DPICHANGED: return dpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    case WM_DPICHANGED: return dpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
     case WM_GETMINMAXINFO: return keepSize(*reinterpret_cast<MINMAXINFO*>(lParam));
     case WM_CLOSE: return close();
     case WM_ENDSESSION: return sessionEnded(wParam);
@@ -316,11 +316,15 @@ inline TForm::Answer TForm::detach()
     return std::nullopt;
 }
 
-inline TForm::Answer TForm::dpiChanged(UINT dpi, const RECT& suggested)
+// Another program may send the message too, under Wine with its arguments
+// as they are: without a DPI or a rectangle, it changes nothing.
+inline TForm::Answer TForm::dpiChanged(UINT dpi, const RECT* suggested)
 {
+    if (dpi == 0 || !suggested)
+        return std::nullopt;
     scaleTo(dpi);
-    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(handle_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
     return 0;
 }
 

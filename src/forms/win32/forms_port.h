@@ -194,7 +194,7 @@ private:
     Answer settle();
     Answer showHeldBoxes();
     Answer makeTips();
-    Answer dpiChanged(UINT dpi, const RECT& suggested);
+    Answer dpiChanged(UINT dpi, const RECT* suggested);
     Answer keepSize(MINMAXINFO& limits) const;
     Answer close();
     Answer sessionEnded(WPARAM ending);
