@@ -9,6 +9,7 @@
 #include "clipboard.h"
 #include "keys.h"
 #include "layout.h"
+#include "text_items.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -80,15 +81,6 @@ forms::Key keyOf(const QKeyEvent& event)
     // Qt names a key by its character where it has one (a letter in upper
     // case), and the rest (Insert, arrows) by codes past Unicode.
     return {Kind::Character, key > 0 && key <= 0x10ffff ? char32_t(key) : 0, control, event.text().toStdU32String()};
-}
-
-// Characters `start` to `end` of a text of `length` characters, in order and
-// inside it; an `end` below 0 is the end of the text.
-std::pair<int, int> rangeOf(int start, int end, int length)
-{
-    start = qBound(0, start, length);
-    end = end < 0 ? length : qBound(0, end, length);
-    return {std::min(start, end), std::max(start, end)};
 }
 
 // The text's UTF-16 code units, as the form rules take them.
@@ -351,7 +343,7 @@ void TEdit::pasteFromOutside(std::function<void(const QString& pasted)> paste, s
 
 bool TEdit::pasteText(const QString& pasted, int start, int end, bool byUser)
 {
-    const auto [from, to] = rangeOf(start, end, int(text().size()));
+    const auto [from, to] = forms::rangeInside(start, end, int(text().size()));
     const forms::Control control = owner_->controlOf(this);
     return byUser ? owner_->rules_.paste(control, units(pasted), from, to) : owner_->rules_.write(control, units(pasted), from, to);
 }
@@ -359,7 +351,7 @@ bool TEdit::pasteText(const QString& pasted, int start, int end, bool byUser)
 bool TEdit::insertText(int at, const QString& inserted)
 {
     const int length = int(text().size());
-    at = qBound(0, at, length);
+    at = forms::offsetInside(at, length);
     const forms::Selection before = selection();
     if (!pasteText(inserted, at, at, false))
         return false;
@@ -389,7 +381,7 @@ void TEdit::select(forms::Selection selection) { setSelection(selection.anchor, 
 
 void TEdit::eraseText(int start, int end)
 {
-    const auto [from, to] = rangeOf(start, end, int(text().size()));
+    const auto [from, to] = forms::rangeInside(start, end, int(text().size()));
     if (from == to)
         return;  // an empty range holds nothing to erase
     const forms::Selection before = selection();
