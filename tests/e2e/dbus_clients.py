@@ -211,6 +211,19 @@ def wrong_arguments(app, client):
            "org.freedesktop.DBus.Error.UnknownObject")
 
 
+def far_points(app, client):
+    """A point at either end of int's range, on the screen, the window or
+    the parent, is answered, and the program lives."""
+    signed = field(app, FIELDS[0])
+    for interface, member in [("org.a11y.atspi.Component", "GetAccessibleAtPoint"),
+                              ("org.a11y.atspi.Component", "Contains"), (TEXT, "GetOffsetAtPoint")]:
+        for end in (-2**31, 2**31 - 1):
+            for kind in (0, 1, 2):
+                answer = client.call(signed.path, interface, member, "iiu", end, end, kind)
+                expect(f"{member}({end}, {end}, {kind}) is answered and the program lives",
+                       (isinstance(answer, tuple), client.alive()), (True, True))
+
+
 def delete_to_the_end(app, client):
     """-1 as the end of a range is the end of the text the write meets: the
     signed field left for binary rewrites binary first."""
@@ -403,6 +416,7 @@ def run():
     boundaries(app, client)
     standard_calls(app, client)
     wrong_arguments(app, client)
+    far_points(app, client)
     delete_to_the_end(app, client)
     refused_focus_moves(app, client)
     close_boxes()

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -171,12 +172,16 @@ public:
         const QSize size = (QSizeF(scaled.size()) * ratio_).toSize();  // as Qt scales a window's size
         return {corner.x(), corner.y(), size.width(), size.height()};
     }
-    // A point given in the screen's pixels, as Qt has it on the screen.
+    // A point given in the screen's pixels, as Qt has it on the screen; a
+    // point past where int reaches from there stands at its end.
     QPoint scaled(int x, int y) const
     {
         const QPoint relative = coordinates_ == 0 ? origin_ : QPoint();
-        const QPointF back = QPointF(QPoint(x, y) - relative) / ratio_;
-        return back.toPoint() + relative + relativeTo_;
+        const auto back = [&](int given, int from, int to) {
+            const qint64 point = qRound64(double(qint64(given) - from) / ratio_) + from + to;
+            return int(std::clamp<qint64>(point, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        };
+        return {back(x, relative.x(), relativeTo_.x()), back(y, relative.y(), relativeTo_.y())};
     }
 
 private:
