@@ -290,7 +290,8 @@ bool TApplication::keepsMouse(QObject* receiver, QEvent* event)
         // as the right button goes down, and for a double click's second
         // press before the DblClick: that menu is judged by the click before,
         // kept when that one was refused, where Windows asks for it only after
-        // the release. Qt's order, which the port cannot change.
+        // the release. Qt 6.4 has no setting for that order; the port keeps
+        // Qt's default on every release, so both behave alike.
         if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse)
             return false;
         part = Mouse::Menu;
